@@ -1,0 +1,275 @@
+// data/: reading a data set into the global tables.
+//
+// This folder holds the diagnostics and allocation wrappers, the run
+// context, the console option scanner and banner, the token reader, the
+// `.names` reader with its definitions, the case reader and the date and
+// time encodings. It sits directly on platform/ and is read by every later
+// stage (engine/, sift/, inspect/, workbench/); it never includes a header of
+// those folders nor a system header of its own.
+//
+// The tables are globals, filled by the reader of one stage and read by all
+// later ones. Unless a comment says otherwise they are written only by the
+// thread that runs the check or inspection (the main thread of a console
+// program, the run thread of the workbench) before any worker starts, and
+// are read-only while workers run.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "data/run_context.h"
+
+struct AnomalyDescription;  // engine/engine.h
+
+// ---------------------------------------------------------------------------
+// Cells
+
+// One attribute value of a case: the raw 32 bits of a float (continuous,
+// date, time, timestamp), a value code (discrete) or a label-pool offset.
+// Cells are copied and compared as bits, never as floats: under the
+// checker's denormals-are-zero mode the N/A pattern reads as 0.0.
+using AttValue = std::uint32_t;
+
+constexpr AttValue MISSING_VALUE_BITS = 0x0E000000u;  // "?"
+constexpr AttValue NA_VALUE_BITS = 1u;                // "N/A"
+constexpr AttValue VALUE_CODE_MASK = 0x00FFFFFFu;     // discrete cells are masked before use
+constexpr int FIRST_VALUE_CODE = 2;                   // listed / collected values start here
+
+// Truth values of logical definitions (cells of a logically defined attribute).
+constexpr AttValue LOGICAL_UNKNOWN = 0;
+constexpr AttValue LOGICAL_TRUE = 2;
+constexpr AttValue LOGICAL_FALSE = 3;
+
+inline float bits_to_float(AttValue bits) { return std::bit_cast<float>(bits); }
+inline AttValue float_to_bits(float value) { return std::bit_cast<AttValue>(value); }
+
+// special_status bits.
+constexpr std::uint8_t SSTAT_IGNORED = 1;
+constexpr std::uint8_t SSTAT_NOT_CHECKED = 2;
+constexpr std::uint8_t SSTAT_DISCRETE_N = 4;
+constexpr std::uint8_t SSTAT_ORDERED = 8;
+constexpr std::uint8_t SSTAT_DATE = 16;
+constexpr std::uint8_t SSTAT_TIME = 32;
+constexpr std::uint8_t SSTAT_TIMESTAMP = 64;
+
+// ---------------------------------------------------------------------------
+// Diagnostics and run support (diagnostics.cpp)
+
+constexpr int ERROR_LIMIT = 10;        // the 11th diagnostic of a run ends it
+constexpr int FILE_PATH_CAPACITY = 512;
+
+extern int error_count;                // diagnostics so far; read_names resets it
+extern int input_line_number;          // line of the file being read
+extern char file_path[FILE_PATH_CAPACITY];  // last name formed by open_stem_file
+extern const char* file_stem;          // data-set stem; "undefined" until set
+extern int worker_count;               // checker pool size, min(processors, 8)
+
+// Writes message `code` with its fields (the table in diagnostics.cpp) to the
+// run's output, counts it, and ends the run (throws RunEnd) when the message
+// is fatal (0, 8, 13, 30) or the 11th of the run. Message 9 takes an integer.
+void report_error(int code, const char* a, const char* b);
+void report_error(int code, const char* a, int b);
+
+// Allocation that ends the run with message 8 on failure; a request of size 0
+// gives null and allocates nothing.
+void* malloc_or_die(std::uint64_t size);
+void* calloc_or_die(std::uint64_t count, std::uint32_t size);
+void* realloc_or_die(void* block, std::uint64_t size);
+
+// Typed forms of the wrappers (count elements of T).
+template <class T> T* calloc_array(std::uint64_t count) {
+    return static_cast<T*>(calloc_or_die(count, static_cast<std::uint32_t>(sizeof(T))));
+}
+template <class T> T* realloc_array(T* block, std::uint64_t count) {
+    if (count > UINT64_MAX / sizeof(T)) report_error(8, "", "");
+    return static_cast<T*>(realloc_or_die(block, count * sizeof(T)));
+}
+
+// A copy of text in a block of its own (malloc_or_die).
+char* copy_text(const char* text);
+
+// Opens `<file_stem><suffix>` (the name is left in file_path). Mode "r"
+// opens the file as bytes; the token reader turns CR LF into LF itself, so
+// a file reads the same on every platform. Returns null when the file
+// cannot be opened or its name does not fit file_path.
+std::FILE* open_stem_file(const char* suffix, const char* mode);
+
+// Closes a stream at the end of a scope, also when a diagnostic ends the run.
+class StreamCloser {
+public:
+    explicit StreamCloser(std::FILE* stream) : stream_(stream) {}
+    ~StreamCloser() { if (stream_) std::fclose(stream_); }
+    void release() { stream_ = nullptr; }
+    StreamCloser(const StreamCloser&) = delete;
+    StreamCloser& operator=(const StreamCloser&) = delete;
+private:
+    std::FILE* stream_;
+};
+
+double get_time_seconds();
+void set_worker_count();
+
+// ---------------------------------------------------------------------------
+// Option settings (set by the console mains or the workbench's dialogs, read
+// by every stage)
+
+extern float filtering_level;     // percent, 0..100
+extern float minabnorm;           // abnormality threshold from the level
+extern int max_conditions;        // 0..100
+extern int max_reported;          // 0: all
+extern std::uint8_t save_analysis;
+extern std::uint8_t save_case_numbers;
+
+// minabnorm for a filtering level L: 0.08 L + 4 below 50, else 0.24 L - 4.
+float minabnorm_for_level(float level);
+
+// ---------------------------------------------------------------------------
+// Console option scanner, banner, range check (options.cpp)
+
+extern int option_index;          // next command-line word; 1 at start
+extern char* option_word;         // word examined last
+extern char* option_argument;     // argument of the last option, or null
+
+int get_next_option(int argc, char** argv, const char* options);
+void print_banner(const char* subtitle);
+// Ends the run with status 1 after the complaint when value is outside.
+void check_option_range(float value, float low, float high);
+
+// The banner's date text in the Windows runtime's ctime form
+// ("Wed Jan 02 02:03:55 1980\n": day of the month padded with a zero).
+void format_banner_date(const std::tm& time, char out[32]);
+
+// ---------------------------------------------------------------------------
+// Token reader (token_reader.cpp)
+
+constexpr int INPUT_LINE_CAPACITY = 10000;
+constexpr int TOKEN_CAPACITY = 1000;
+constexpr int END_OF_INPUT = -1;
+
+extern char input_line_buffer[INPUT_LINE_CAPACITY];
+extern char* input_position;
+extern int token_delimiter;
+
+int read_input_char(std::FILE* file);
+bool read_token(std::FILE* file, char* buffer, int capacity, int stop);
+// Empties the line buffer (a run that abandons a file part-way calls it).
+void reset_token_reader();
+
+// ---------------------------------------------------------------------------
+// Definitions (definitions_*.cpp)
+
+enum DefinitionOp : std::int16_t {
+    OP_ATTRIBUTE = 0,
+    OP_NUMBER = 1,
+    OP_STRING = 2,
+    OP_END = 99,
+};
+
+struct DefinitionElement {
+    std::int16_t op;  // a DefinitionOp
+    union {
+        std::int64_t att;   // OP_ATTRIBUTE
+        char* text;         // OP_STRING (owned; may be null: a missing value)
+        float number;       // OP_NUMBER and operators (first four bytes)
+    } operand;
+};
+static_assert(sizeof(DefinitionElement) == 16);
+
+extern float missing_marker;  // bits of MISSING_VALUE_BITS
+extern float na_marker;       // bits of NA_VALUE_BITS
+
+// ---------------------------------------------------------------------------
+// Attribute tables (read_names.cpp), indexed 1..max_att; entry 0 unused.
+
+extern int max_att;
+extern char** att_name;
+extern std::uint8_t* special_status;
+extern int* max_att_val;              // value codes incl. code 1; 0 for numeric kinds
+extern char*** att_value_name;        // names by code; see value-limit helpers
+extern DefinitionElement** att_def;   // compiled definition or null
+extern int label_att;                 // 0: none
+extern int target_att;                // the attribute being checked
+extern int max_discr_val;             // largest value count, at least 3
+extern int attribute_list_mode;       // 0 none, 1 included, -1 excluded
+
+// Slot 0 of a "discrete N" value table holds N + 1, the largest code the
+// attribute may reach, stored as an integer in the pointer slot.
+inline int value_table_limit(char** table) {
+    return static_cast<int>(reinterpret_cast<std::intptr_t>(table[0]));
+}
+inline void set_value_table_limit(char** table, int limit) {
+    table[0] = reinterpret_cast<char*>(static_cast<std::intptr_t>(limit));
+}
+
+inline bool is_discrete_att(int a) {
+    return max_att_val[a] != 0 || (special_status[a] & SSTAT_DISCRETE_N) != 0;
+}
+
+int find_name(const char* text, char** names, int first, int last);
+void read_names(std::FILE* file);
+
+// ---------------------------------------------------------------------------
+// Cases (read_cases.cpp)
+//
+// A case record is max_att + 4 cells: cell 0 the working value of the
+// target, 1..max_att the values, max_att + 1 the score (float, 1.0 after
+// reading; smaller is more unusual), the last two the AnomalyDescription
+// pointer (null when none).
+
+using CaseRecord = AttValue*;
+
+struct CaseBlock {
+    AttValue* cells;      // case_block_records * case_record_cells zeroed cells
+    int used;             // records handed out
+    CaseBlock* previous;  // older block, or null
+};
+
+extern CaseRecord* cases;            // 0..max_case; reordered by the engines
+extern int max_case;                 // last case (-1: none); next free while reading
+extern CaseRecord* saved_case_order; // copy of cases in the order read
+extern int last_data_case;           // last case from .data
+extern CaseBlock* case_block_current;
+extern int case_record_cells;
+extern int case_block_records;
+extern char* label_pool;
+extern int label_pool_used;
+extern int label_pool_capacity;
+extern int max_label_length;
+
+inline float case_score(const AttValue* record) { return bits_to_float(record[max_att + 1]); }
+inline void set_case_score(AttValue* record, float score) { record[max_att + 1] = float_to_bits(score); }
+inline AnomalyDescription* case_description(const AttValue* record) {
+    AnomalyDescription* d;
+    std::memcpy(&d, record + max_att + 2, sizeof d);
+    return d;
+}
+inline void set_case_description(AttValue* record, AnomalyDescription* d) {
+    std::memcpy(record + max_att + 2, &d, sizeof d);
+}
+
+void read_cases(std::FILE* file, bool first);
+CaseRecord read_case(std::FILE* file);
+void check_value_finite(CaseRecord record, int att);
+int store_label_text(const char* text);
+CaseRecord alloc_case_record();
+void release_last_case_record();
+
+// ---------------------------------------------------------------------------
+// Dates, times and timestamps (dates.cpp)
+
+constexpr std::int64_t BAD_TIMESTAMP = 0x40000000;
+extern int timestamp_base_day;   // day number of 1 June, 15 years before the base year
+
+void set_timestamp_base(int year);
+std::int64_t parse_timestamp(const char* text);
+int parse_date(const char* text);
+int parse_time(const char* text);
+int parse_digits(const char* text, int n);
+
+constexpr int FORMATTED_VALUE_CAPACITY = 64;  // holds every text format_value writes
+void format_value(float value, int att, char* out);
+void format_date(int day, char* out);
+void format_time(int seconds, char* out);

@@ -1,0 +1,191 @@
+// Numbered diagnostics, the error limit, allocation that ends the run,
+// data-set file names, the clock and the worker count.
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+#include "data/data.h"
+#include "platform/platform.h"
+
+int error_count = 0;
+int input_line_number = 0;
+char file_path[FILE_PATH_CAPACITY] = "";
+const char* file_stem = "undefined";
+int worker_count = 1;
+
+namespace {
+
+// How a message's printf fields are filled.
+enum class Fields {
+    none,        // no field
+    a,           // a
+    b,           // b
+    a_b,         // a, b
+    b_a,         // b, a (value text, then the attribute name)
+    a_int,       // a, integer b
+    path_b,      // file_path, b
+    name,        // att_name[max_att]
+    name_a,      // att_name[max_att], a
+    name_a_b,    // att_name[max_att], a, b
+};
+
+struct Message {
+    const char* text;  // null: the number is not used
+    Fields fields;
+    bool fatal;
+    bool plain_prefix;  // "*** " instead of the line prefix
+};
+
+constexpr int MESSAGE_COUNT = 31;
+
+// The message texts by number (numbers without text are not used).
+constexpr std::array<Message, MESSAGE_COUNT> messages = {{
+    /* 0 */ {"cannot open file %s%s\n", Fields::path_b, true, true},
+    /* 1 */ {"`:' or `:=' expected after attribute name `%s'\n", Fields::a, false, false},
+    /* 2 */ {"unexpected eof while reading attribute `%s'\n", Fields::a, false, false},
+    /* 3 */ {"attribute `%s' has only one value `%s'\n", Fields::a_b, false, false},
+    /* 4 */ {"bad value of `%s' for attribute `%s'\n", Fields::b_a, false, false},
+    /* 5 */ {nullptr, Fields::none, false, false},
+    /* 6 */ {"multiple attributes with name `%s'\n", Fields::a, false, false},
+    /* 7 */ {nullptr, Fields::none, false, false},
+    /* 8 */ {"unable to allocate sufficient memory\n", Fields::none, true, true},
+    /* 9 */ {"too many values for attribute `%s' (max %d)\n", Fields::a_int, false, false},
+    /* 10 */ {"bad number of discrete values for attribute `%s'\n", Fields::a, false, false},
+    /* 11 */ {"unknown attribute name `%s'\n", Fields::a, false, false},
+    /* 12 */ {nullptr, Fields::none, false, false},
+    /* 13 */ {"overlength name: check data file formats\n", Fields::none, true, false},
+    /* 14 */ {"unexpected end of file\n", Fields::none, false, false},
+    /* 15 */ {"missing name or value before `%s'\n", Fields::b, false, false},
+    /* 16 */ {"bad date `%s' for attribute `%s'\n", Fields::b_a, false, false},
+    /* 17 */ {"bad time `%s' for attribute `%s'\n", Fields::b_a, false, false},
+    /* 18 */ {nullptr, Fields::none, false, false},
+    /* 19 */ {nullptr, Fields::none, false, false},
+    /* 20 */ {"in definition of attribute `%s':\n\tat `%.12s': expect %s\n", Fields::name_a_b, false, false},
+    /* 21 */ {"in definition of attribute `%s':\n\t`%s': %s\n", Fields::name_a_b, false, false},
+    /* 22 */ {"cannot define target attribute `%s'\n", Fields::name, false, false},
+    /* 23 */ {"attribute `%s' is identical to attribute `%s'\n", Fields::name_a, false, false},
+    /* 24 */ {"bad timestamp `%s' for attribute `%s'\n", Fields::b_a, false, false},
+    /* 25 */ {"value of `%s' changed to `?'\n", Fields::a, false, false},
+    /* 26 */ {nullptr, Fields::none, false, false},
+    /* 27 */ {nullptr, Fields::none, false, false},
+    /* 28 */ {nullptr, Fields::none, false, false},
+    /* 29 */ {nullptr, Fields::none, false, false},
+    /* 30 */ {"sift file corrupted (entry \"%s\")\n", Fields::a, true, true},
+}};
+
+const char* text_or_empty(const char* s) { return s ? s : ""; }
+
+const char* defined_name() {
+    return (att_name && max_att > 0 && att_name[max_att]) ? att_name[max_att] : "";
+}
+
+// Message 8 from any thread: the notice, or the text, then the end of the run.
+[[noreturn]] void out_of_memory() {
+    if (run_context.allocation_notice) {
+        run_context.allocation_notice();
+        end_run(1);
+    }
+    report_error(8, "", "");
+    end_run(1);  // not reached: message 8 is fatal
+}
+
+void write_message(int code, const char* a, const char* b, int b_number) {
+    const Message& m = messages[static_cast<std::size_t>(code)];
+    if (error_count == 0) out_text("\n");
+    if (m.plain_prefix) out_text("*** ");
+    else out_printf("*** line %d of `%s': ", input_line_number, file_path);
+    a = text_or_empty(a);
+    b = text_or_empty(b);
+    switch (m.fields) {
+    case Fields::none: out_text(m.text); break;
+    case Fields::a: out_printf(m.text, a); break;
+    case Fields::b: out_printf(m.text, b); break;
+    case Fields::a_b: out_printf(m.text, a, b); break;
+    case Fields::b_a: out_printf(m.text, b, a); break;
+    case Fields::a_int: out_printf(m.text, a, b_number); break;
+    case Fields::path_b: out_printf(m.text, file_path, b); break;
+    case Fields::name: out_printf(m.text, defined_name()); break;
+    case Fields::name_a: out_printf(m.text, defined_name(), a); break;
+    case Fields::name_a_b: out_printf(m.text, defined_name(), a, b); break;
+    }
+}
+
+void report(int code, const char* a, const char* b, int b_number) {
+    if (code < 0 || code >= MESSAGE_COUNT || !messages[static_cast<std::size_t>(code)].text) {
+        code = 30;  // an unknown number is an internal fault; never index past the table
+        a = "message";
+    }
+    if (code == 8 && run_context.allocation_notice) out_of_memory();
+    write_message(code, a, b, b_number);
+    error_count += 1;
+    bool end = messages[static_cast<std::size_t>(code)].fatal;
+    if (error_count > ERROR_LIMIT) {
+        out_text("\nError limit exceeded\n");
+        max_case -= 1;
+        end = true;
+    }
+    if (end) {
+        std::fflush(run_context.output);
+        end_run(1);
+    }
+}
+
+}  // namespace
+
+void report_error(int code, const char* a, const char* b) { report(code, a, b, 0); }
+void report_error(int code, const char* a, int b) { report(code, a, nullptr, b); }
+
+void* malloc_or_die(std::uint64_t size) {
+    if (size == 0) return nullptr;
+    if (size > SIZE_MAX) out_of_memory();
+    void* p = std::malloc(static_cast<std::size_t>(size));
+    if (!p) out_of_memory();
+    return p;
+}
+
+void* calloc_or_die(std::uint64_t count, std::uint32_t size) {
+    if (count == 0 || size == 0) return nullptr;
+    if (count > SIZE_MAX / size) out_of_memory();  // the product would wrap
+    void* p = std::calloc(static_cast<std::size_t>(count), size);
+    if (!p) out_of_memory();
+    return p;
+}
+
+void* realloc_or_die(void* block, std::uint64_t size) {
+    if (size == 0) return nullptr;  // the old block is left untouched
+    if (!block) return malloc_or_die(size);
+    if (size > SIZE_MAX) out_of_memory();
+    void* p = std::realloc(block, static_cast<std::size_t>(size));
+    if (!p) out_of_memory();
+    return p;
+}
+
+char* copy_text(const char* text) {
+    const std::size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(malloc_or_die(n));
+    std::memcpy(copy, text, n);
+    return copy;
+}
+
+std::FILE* open_stem_file(const char* suffix, const char* mode) {
+    const std::size_t stem = std::strlen(file_stem);
+    const std::size_t tail = std::strlen(suffix);
+    if (stem + tail >= sizeof file_path) {
+        // The name does not fit: keep what fits for the message, open nothing.
+        std::snprintf(file_path, sizeof file_path, "%s%s", file_stem, suffix);
+        return nullptr;
+    }
+    std::memcpy(file_path, file_stem, stem);
+    std::memcpy(file_path + stem, suffix, tail + 1);
+    // Input is read as bytes on every platform; the token reader gives what
+    // the Windows text mode gives (CR LF as LF, Ctrl-Z as the end).
+    const char* actual = std::strcmp(mode, "r") == 0 ? "rb" : mode;
+    return std::fopen(file_path, actual);
+}
+
+double get_time_seconds() { return platform::wall_clock_seconds(); }
+
+void set_worker_count() {
+    const int n = platform::processor_count();
+    worker_count = n < 1 ? 1 : (n > 8 ? 8 : n);
+}

@@ -1,0 +1,79 @@
+// The console programs' option scanner, the banner and the range check, and
+// the option settings every stage reads.
+#include <cstring>
+
+#include "data/data.h"
+#include "platform/number_format.h"
+#include "platform/platform.h"
+
+float filtering_level = 50;
+float minabnorm = 8;
+int max_conditions = 4;
+int max_reported = 0;
+std::uint8_t save_analysis = 1;
+std::uint8_t save_case_numbers = 0;
+
+int option_index = 1;
+char* option_word = nullptr;
+char* option_argument = nullptr;
+
+namespace {
+char missing_argument[] = "0";
+constexpr const char* PRODUCT_NAME = "Quorvex";
+constexpr const char* RELEASE_TEXT = "Release 2.02";
+}  // namespace
+
+float minabnorm_for_level(float level) {
+    const double l = level;
+    return static_cast<float>(l < 50 ? 0.08 * l + 4 : 0.24 * l - 4);
+}
+
+// options := word*; a word "-x" names option x; when x is followed by '+'
+// in the option string the argument is the rest of the word, else the next
+// word (consumed whatever it holds), else "0".
+int get_next_option(int argc, char** argv, const char* options) {
+    if (option_index >= argc) return 0;
+    option_word = argv[option_index++];
+    if (option_word[0] != '-' || options[0] == '\0') return '?';
+    const char letter = option_word[1];
+    const char* match = letter ? std::strchr(options, letter) : nullptr;
+    if (!match) return '?';
+    if (match[1] == '+') {
+        if (option_word[2] != '\0') {
+            option_argument = option_word + 2;
+        } else if (option_index < argc) {
+            option_argument = argv[option_index++];
+        } else {
+            option_argument = missing_argument;
+        }
+    } else {
+        option_argument = nullptr;
+    }
+    return letter;
+}
+
+void format_banner_date(const std::tm& t, char out[32]) {
+    static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const int wday = t.tm_wday >= 0 && t.tm_wday < 7 ? t.tm_wday : 0;
+    const int mon = t.tm_mon >= 0 && t.tm_mon < 12 ? t.tm_mon : 0;
+    platform::format_to_buffer(out, 32, "%s %s %02d %02d:%02d:%02d %d\n", days[wday], months[mon],
+                               t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec, t.tm_year + 1900);
+}
+
+void print_banner(const char* subtitle) {
+    const std::tm now = platform::local_time_now();
+    char date[32];
+    format_banner_date(now, date);
+    const std::string title = platform::format_text("%s%s [%s]", PRODUCT_NAME, subtitle, RELEASE_TEXT);
+    out_printf("\n%s  \t%s", title.c_str(), date);
+    out_printf("%s\n", std::string(title.size(), '-').c_str());
+}
+
+void check_option_range(float value, float low, float high) {
+    if (low > value || value > high) {
+        out_printf("\t** illegal value %g -- should be between %g and %g\n", value, low, high);
+        end_run(1);
+    }
+}

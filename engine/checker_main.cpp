@@ -1,0 +1,145 @@
+// The console checker: options, the data set, the check, the report.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/engine.h"
+#include "platform/number_parse.h"
+#include "platform/platform.h"
+#include "sift/sift.h"
+
+namespace {
+
+constexpr const char* CHECKER_USAGE =
+    "\t-f <filestem>\tapplication filestem\n"
+    "\t-l <percent>\tfiltering level\n"
+    "\t-c <integer>\tmaximum conditions in description\n"
+    "\t-n <cases>\tlimit number of possible anomalies reported\n"
+    "\t-s\t\tdo not save .sift file\n"
+    "\t-r\t\trecord case numbers of possible anomalies\n"
+    "\t-h\t\tprint this message\n";
+
+[[noreturn]] void unrecognised_option() {
+    out_printf("\n    **  Unrecognised option %s\n    **  Summary of options for Quorvex:\n",
+               option_word);
+    out_text(CHECKER_USAGE);
+    end_run(1);
+}
+
+// An integer argument: the whole text must convert (32-bit long semantics).
+int integer_argument() {
+    const char* end = nullptr;
+    const std::int32_t value = platform::parse_long32(option_argument, &end);
+    if (end == option_argument || *end != '\0') unrecognised_option();
+    return value;
+}
+
+// options := ("-f" stem | "-l" percent | "-c" integer | "-n" cases | "-s" | "-r" | "-h")*
+void scan_checker_options(int argc, char** argv) {
+    bool header_printed = false;
+    for (;;) {
+        const int option = get_next_option(argc, argv, "f+v+l+c+n+srh");
+        if (option == 0) break;
+        if (!header_printed) {
+            out_text("\n    Options:\n");
+            header_printed = true;
+        }
+        switch (option) {
+        case 'f':
+            file_stem = option_argument;
+            out_printf("\tApplication `%s'\n", file_stem);
+            break;
+        case 'l': {
+            const char* end = nullptr;
+            const double level = platform::parse_decimal(option_argument, &end, false);
+            // A level that is not finite is no number the system reads.
+            if (end == option_argument || *end != '\0' || !std::isfinite(level)) unrecognised_option();
+            filtering_level = static_cast<float>(level);
+            out_printf("\tFiltering level %g%%\n", filtering_level);
+            check_option_range(filtering_level, 0, 100);
+            minabnorm = minabnorm_for_level(filtering_level);
+            break;
+        }
+        case 'c':
+            max_conditions = integer_argument();
+            out_printf("\tMaxium %d conditions in description\n", max_conditions);
+            check_option_range(static_cast<float>(max_conditions), 0, 100);
+            break;
+        case 'n':
+            max_reported = integer_argument();
+            out_printf("\tShow up to %d possible anomalies\n", max_reported);
+            check_option_range(static_cast<float>(max_reported), 1, 1000000);
+            break;
+        case 's':
+            save_analysis = 0;
+            out_text("\tDo not save analysis in .sift file\n");
+            break;
+        case 'r':
+            save_case_numbers = 1;
+            out_text("\tSave case numbers of possible anomalies\n");
+            break;
+        case 'h':
+            out_text(CHECKER_USAGE);
+            end_run(1);
+        default:
+            unrecognised_option();
+        }
+    }
+}
+
+std::FILE* open_required(const char* suffix) {
+    std::FILE* f = open_stem_file(suffix, "r");
+    if (!f) report_error(0, "", "");
+    return f;
+}
+
+}  // namespace
+
+int checker_main(int argc, char** argv) {
+    platform::set_flush_to_zero_mode();
+    set_worker_count();
+    const double start = get_time_seconds();
+    print_banner("");
+    scan_checker_options(argc, argv);
+
+    read_names(open_required(".names"));
+
+    ProgressFile progress;
+    ProgressSinkScope progress_scope(&progress);
+    run_context.check_run = true;
+    set_progress_phase(PHASE_READING_TRAINING);
+    report_progress(-1);
+
+    read_cases(open_required(".data"), true);
+    out_printf("\nRead %d cases (%d attributes) from %s.data\n", max_case + 1, max_att, file_stem);
+    last_data_case = max_case;
+
+    if (std::FILE* test = open_stem_file(".test", "r")) {
+        set_progress_phase(PHASE_READING_TEST);
+        report_progress(-1);
+        read_cases(test, false);
+        out_printf("Read %d cases from %s.test\n", max_case - last_data_case, file_stem);
+    }
+
+    if (attribute_list_mode != 0) {
+        out_text(attribute_list_mode == -1 ? "\nAttributes not checked:\n" : "\nAttributes checked:\n");
+        for (int a = 1; a <= max_att; a++) {
+            const bool not_checked = (special_status[a] & SSTAT_NOT_CHECKED) != 0;
+            if (not_checked == (attribute_list_mode == -1)) out_printf("    %s\n", att_name[a]);
+        }
+    }
+
+    saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(max_case) + 1);
+    if (max_case >= 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
+
+    check_all_attributes();
+
+    std::free(cases);
+    cases = saved_case_order;
+    saved_case_order = nullptr;
+
+    report_anomalies();
+
+    out_printf("\n\nTime: %.1f secs\n", get_time_seconds() - start);
+    return 0;
+}

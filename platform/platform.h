@@ -1,0 +1,98 @@
+// platform/: the one place that knows which operating system runs the code.
+//
+// Layering rule: everything above this folder (data/, engine/, sift/,
+// inspect/) includes only this header and the two number headers beside it;
+// none of them names an operating system or includes a system header of its
+// own for threads, clocks or files. workbench/ may include <windows.h>.
+//
+// Implemented twice: platform_posix.cpp (Linux) and platform_win32.cpp
+// (64-bit Windows); both give the same results for the same inputs.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+namespace platform {
+
+// ---- processors, clocks, calendar ---------------------------------------
+
+// Logical processors this process may run on: on Linux the CPUs of the
+// affinity mask (so `taskset -c 0` gives 1), on Windows GetSystemInfo.
+// Never less than 1.
+int processor_count();
+
+// Wall-clock time in seconds with millisecond resolution; only differences
+// of two readings mean anything.
+double wall_clock_seconds();
+
+// The current local calendar time, broken down (struct tm fields).
+std::tm local_time_now();
+
+// The current year in universal time (the timestamp base of a check).
+int utc_year_now();
+
+// ---- floating-point mode ---------------------------------------------------
+
+// Flush-to-zero and denormals-are-zero on the calling thread (MXCSR |=
+// 0x8040). Only the checker's main thread calls this.
+void set_flush_to_zero_mode();
+
+// The platform's default mode on the calling thread (MXCSR &= ~0x8040).
+// Worker threads call it first: Linux threads inherit their creator's MXCSR.
+void set_default_fp_mode();
+
+// True when the calling thread runs with denormals-are-zero.
+bool denormals_are_zero();
+
+// ---- threads, mutexes, semaphores -----------------------------------------
+
+// Every worker gets this stack, whatever the platform's default.
+constexpr std::size_t WORKER_STACK_BYTES = 8u << 20;
+
+struct Thread;      // opaque
+struct Mutex;       // opaque
+struct Semaphore;   // opaque
+
+using ThreadBody = void (*)(void* argument);
+
+// Starts body(argument) on a new thread with the given stack size; returns
+// null when the thread cannot be started.
+Thread* start_thread(ThreadBody body, void* argument, std::size_t stack_bytes);
+// Waits for the thread to end and releases its handle.
+void join_thread(Thread* thread);
+
+Mutex* create_mutex();
+void lock_mutex(Mutex* mutex);
+void unlock_mutex(Mutex* mutex);
+void destroy_mutex(Mutex* mutex);
+
+// A counting semaphore with a maximum count. A release that would pass the
+// maximum leaves the count at the maximum and returns false; it never has
+// undefined behaviour.
+Semaphore* create_semaphore(int initial, int maximum);
+void wait_semaphore(Semaphore* semaphore);
+[[nodiscard]] bool release_semaphore(Semaphore* semaphore);
+void destroy_semaphore(Semaphore* semaphore);
+
+// RAII holder of a Mutex for one scope.
+class MutexLock {
+public:
+    explicit MutexLock(Mutex* mutex) : mutex_(mutex) { if (mutex_) lock_mutex(mutex_); }
+    ~MutexLock() { if (mutex_) unlock_mutex(mutex_); }
+    MutexLock(const MutexLock&) = delete;
+    MutexLock& operator=(const MutexLock&) = delete;
+private:
+    Mutex* mutex_;
+};
+
+// ---- files ---------------------------------------------------------------
+
+// Removes a file; true when it is gone.
+bool delete_file(const char* path);
+
+// Next byte of a stream opened in binary mode, read without the stream lock
+// (streams are read by one thread), or EOF.
+int read_byte(std::FILE* stream);
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+// Linux implementation of platform.h (glibc, pthreads).
+#include "platform.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <semaphore.h>
+#include <unistd.h>
+#include <xmmintrin.h>
+
+#include <chrono>
+#include <cerrno>
+#include <new>
+
+namespace platform {
+
+int processor_count() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int n = 0;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
+    if (n <= 0) n = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+    return n > 0 ? n : 1;
+}
+
+double wall_clock_seconds() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<double>(ms / 1000) + static_cast<double>(ms % 1000) * 0.001;
+}
+
+std::tm local_time_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm out{};
+    localtime_r(&now, &out);
+    return out;
+}
+
+int utc_year_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm out{};
+    gmtime_r(&now, &out);
+    return out.tm_year + 1900;
+}
+
+void set_flush_to_zero_mode() { _mm_setcsr(_mm_getcsr() | 0x8040u); }
+void set_default_fp_mode() { _mm_setcsr(_mm_getcsr() & ~0x8040u); }
+bool denormals_are_zero() { return (_mm_getcsr() & 0x0040u) != 0; }
+
+struct Thread { pthread_t id; };
+struct Mutex { pthread_mutex_t m; };
+// A counting semaphore with a maximum: POSIX semaphores have none, so the
+// count is kept under a mutex with a condition variable.
+struct Semaphore {
+    pthread_mutex_t m;
+    pthread_cond_t c;
+    int count;
+    int maximum;
+};
+
+namespace {
+struct StartRecord { ThreadBody body; void* argument; };
+void* thread_entry(void* p) {
+    StartRecord start = *static_cast<StartRecord*>(p);
+    delete static_cast<StartRecord*>(p);
+    start.body(start.argument);
+    return nullptr;
+}
+}  // namespace
+
+Thread* start_thread(ThreadBody body, void* argument, std::size_t stack_bytes) {
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    if (stack_bytes) pthread_attr_setstacksize(&attr, stack_bytes);
+    auto* start = new (std::nothrow) StartRecord{body, argument};
+    auto* t = new (std::nothrow) Thread{};
+    if (!start || !t || pthread_create(&t->id, &attr, thread_entry, start) != 0) {
+        delete start;
+        delete t;
+        pthread_attr_destroy(&attr);
+        return nullptr;
+    }
+    pthread_attr_destroy(&attr);
+    return t;
+}
+
+void join_thread(Thread* thread) {
+    if (!thread) return;
+    pthread_join(thread->id, nullptr);
+    delete thread;
+}
+
+Mutex* create_mutex() {
+    auto* m = new (std::nothrow) Mutex;
+    if (m) pthread_mutex_init(&m->m, nullptr);
+    return m;
+}
+void lock_mutex(Mutex* mutex) { pthread_mutex_lock(&mutex->m); }
+void unlock_mutex(Mutex* mutex) { pthread_mutex_unlock(&mutex->m); }
+void destroy_mutex(Mutex* mutex) {
+    if (!mutex) return;
+    pthread_mutex_destroy(&mutex->m);
+    delete mutex;
+}
+
+Semaphore* create_semaphore(int initial, int maximum) {
+    auto* s = new (std::nothrow) Semaphore;
+    if (!s) return nullptr;
+    pthread_mutex_init(&s->m, nullptr);
+    pthread_cond_init(&s->c, nullptr);
+    s->count = initial;
+    s->maximum = maximum;
+    return s;
+}
+void wait_semaphore(Semaphore* s) {
+    pthread_mutex_lock(&s->m);
+    while (s->count == 0) pthread_cond_wait(&s->c, &s->m);
+    --s->count;
+    pthread_mutex_unlock(&s->m);
+}
+bool release_semaphore(Semaphore* s) {
+    pthread_mutex_lock(&s->m);
+    const bool ok = s->count < s->maximum;
+    if (ok) ++s->count;
+    pthread_mutex_unlock(&s->m);
+    if (ok) pthread_cond_signal(&s->c);
+    return ok;
+}
+void destroy_semaphore(Semaphore* s) {
+    if (!s) return;
+    pthread_cond_destroy(&s->c);
+    pthread_mutex_destroy(&s->m);
+    delete s;
+}
+
+bool delete_file(const char* path) { return unlink(path) == 0 || errno == ENOENT; }
+
+int read_byte(std::FILE* stream) { return getc_unlocked(stream); }
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+// 64-bit Windows implementation of platform.h (Win32 API, C runtime).
+#include "platform.h"
+
+#include <windows.h>
+#include <process.h>
+#include <io.h>
+#include <xmmintrin.h>
+
+#include <chrono>
+#include <new>
+
+namespace platform {
+
+int processor_count() {
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    const int n = static_cast<int>(info.dwNumberOfProcessors);
+    return n > 0 ? n : 1;
+}
+
+double wall_clock_seconds() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<double>(ms / 1000) + static_cast<double>(ms % 1000) * 0.001;
+}
+
+std::tm local_time_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm out{};
+    localtime_s(&out, &now);
+    return out;
+}
+
+int utc_year_now() {
+    std::time_t now = std::time(nullptr);
+    std::tm out{};
+    gmtime_s(&out, &now);
+    return out.tm_year + 1900;
+}
+
+void set_flush_to_zero_mode() { _mm_setcsr(_mm_getcsr() | 0x8040u); }
+void set_default_fp_mode() { _mm_setcsr(_mm_getcsr() & ~0x8040u); }
+bool denormals_are_zero() { return (_mm_getcsr() & 0x0040u) != 0; }
+
+struct Thread { HANDLE handle; };
+struct Mutex { CRITICAL_SECTION cs; };
+struct Semaphore { HANDLE handle; };
+
+namespace {
+struct StartRecord { ThreadBody body; void* argument; };
+unsigned __stdcall thread_entry(void* p) {
+    StartRecord start = *static_cast<StartRecord*>(p);
+    delete static_cast<StartRecord*>(p);
+    start.body(start.argument);
+    return 0;
+}
+}  // namespace
+
+Thread* start_thread(ThreadBody body, void* argument, std::size_t stack_bytes) {
+    auto* start = new (std::nothrow) StartRecord{body, argument};
+    auto* t = new (std::nothrow) Thread{};
+    if (!start || !t) {
+        delete start;
+        delete t;
+        return nullptr;
+    }
+    const uintptr_t h = _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), thread_entry, start,
+                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (h == 0) {
+        delete start;
+        delete t;
+        return nullptr;
+    }
+    t->handle = reinterpret_cast<HANDLE>(h);
+    return t;
+}
+
+void join_thread(Thread* thread) {
+    if (!thread) return;
+    WaitForSingleObject(thread->handle, INFINITE);
+    CloseHandle(thread->handle);
+    delete thread;
+}
+
+Mutex* create_mutex() {
+    auto* m = new (std::nothrow) Mutex;
+    if (m) InitializeCriticalSection(&m->cs);
+    return m;
+}
+void lock_mutex(Mutex* mutex) { EnterCriticalSection(&mutex->cs); }
+void unlock_mutex(Mutex* mutex) { LeaveCriticalSection(&mutex->cs); }
+void destroy_mutex(Mutex* mutex) {
+    if (!mutex) return;
+    DeleteCriticalSection(&mutex->cs);
+    delete mutex;
+}
+
+Semaphore* create_semaphore(int initial, int maximum) {
+    HANDLE h = CreateSemaphoreA(nullptr, initial, maximum, nullptr);
+    if (!h) return nullptr;
+    auto* s = new (std::nothrow) Semaphore{h};
+    if (!s) CloseHandle(h);
+    return s;
+}
+void wait_semaphore(Semaphore* s) { WaitForSingleObject(s->handle, INFINITE); }
+bool release_semaphore(Semaphore* s) { return ReleaseSemaphore(s->handle, 1, nullptr) != 0; }
+void destroy_semaphore(Semaphore* s) {
+    if (!s) return;
+    CloseHandle(s->handle);
+    delete s;
+}
+
+bool delete_file(const char* path) {
+    return DeleteFileA(path) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+int read_byte(std::FILE* stream) { return _getc_nolock(stream); }
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""End-to-end runner: runs the real programs on one fixture data set.
+
+A fixture is a folder tests/data/<fixture>/ holding the input files of a data
+set, a file `runs`, and the reviewed expected outputs in expected/<run>/.
+
+`runs` has one run per line (blank lines and lines starting with # are
+skipped):
+
+    <run-name> <program> [arguments...]      (shell-like quoting)
+
+For each run the inputs are copied into a fresh scratch folder, the program
+runs there, and the runner compares
+  - the exit status with expected/<run>/status,
+  - standard output with expected/<run>/stdout,
+  - every file the run created or changed with expected/<run>/<file name>;
+    a file written without an expected copy, or an expected file not written,
+    fails the run.
+Before comparing, text outputs have CR LF turned into LF (Windows text mode),
+the banner's date becomes <date>, the "Time:" figure becomes <t>, and the
+date in the .sift id becomes <date>. Files the system writes in binary mode
+(.sift, .qset) are compared without the line-end change. Standard error must
+stay empty on Linux.
+"""
+import argparse
+import difflib
+import filecmp
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import sys
+
+BINARY_SUFFIXES = {".sift", ".qset"}
+BANNER_DATE = re.compile(rb"(  \t)[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}\n")
+TIME_LINE = re.compile(rb"Time: \d+\.\d secs")
+SIFT_ID = re.compile(rb'^(id="Quorvex 2\.02 )\d+-\d\d-\d\d"', re.M)
+
+
+def normalise(name, data):
+    suffix = os.path.splitext(name)[1]
+    if suffix not in BINARY_SUFFIXES:
+        data = data.replace(b"\r\n", b"\n")
+    data = BANNER_DATE.sub(rb"\1<date>\n", data)
+    data = TIME_LINE.sub(b"Time: <t> secs", data)
+    if suffix == ".sift":
+        data = SIFT_ID.sub(rb'\1<date>"', data)
+    return data
+
+
+def show_difference(label, expected, actual):
+    exp = expected.decode("latin-1").splitlines(keepends=True)
+    act = actual.decode("latin-1").splitlines(keepends=True)
+    diff = "".join(difflib.unified_diff(exp, act, "expected/" + label, "actual/" + label))
+    if not diff:
+        diff = "(the bytes differ; repr of actual: %r)\n" % actual[:400]
+    sys.stdout.write(diff)
+
+
+def snapshot(folder):
+    state = {}
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path):
+            with open(path, "rb") as f:
+                state[name] = f.read()
+    return state
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True, help="build folder holding the programs")
+    ap.add_argument("--fixture", required=True)
+    ap.add_argument("--scratch", required=True)
+    ap.add_argument("--exe-suffix", default="")
+    ap.add_argument("--emulator", default="")
+    ap.add_argument("--one-cpu", action="store_true", help="run under taskset -c 0")
+    ap.add_argument("--only", default="", help="run only this run")
+    args = ap.parse_args()
+
+    fixture = os.path.abspath(args.fixture)
+    runs_file = os.path.join(fixture, "runs")
+    inputs = [n for n in os.listdir(fixture)
+              if os.path.isfile(os.path.join(fixture, n)) and n not in ("runs",)
+              and not n.upper().startswith("README") and not n.startswith("why")]
+    failures = 0
+    count = 0
+    with open(runs_file, encoding="utf-8") as f:
+        lines = [l.strip() for l in f]
+    for line in lines:
+        if not line or line.startswith("#"):
+            continue
+        words = shlex.split(line)
+        name, program, prog_args = words[0], words[1], words[2:]
+        if args.only and name != args.only:
+            continue
+        count += 1
+        scratch = os.path.join(os.path.abspath(args.scratch), name)
+        shutil.rmtree(scratch, ignore_errors=True)
+        os.makedirs(scratch)
+        for n in inputs:
+            shutil.copy(os.path.join(fixture, n), os.path.join(scratch, n))
+        before = snapshot(scratch)
+        command = [os.path.join(os.path.abspath(args.bin), program + args.exe_suffix)] + prog_args
+        if args.emulator:
+            command = [os.path.abspath(args.emulator)] + command
+        if args.one_cpu:
+            command = ["taskset", "-c", "0"] + command
+        # Output goes to files, not pipes: Wine's server inherits the handles
+        # and would hold a pipe open for seconds after the program ends.
+        out_path = scratch + ".stdout"
+        err_path = scratch + ".stderr"
+        with open(out_path, "wb") as out, open(err_path, "wb") as err:
+            returncode = subprocess.run(command, cwd=scratch, stdout=out, stderr=err,
+                                        stdin=subprocess.DEVNULL, timeout=900).returncode
+        with open(out_path, "rb") as f:
+            stdout = f.read()
+        with open(err_path, "rb") as f:
+            stderr = f.read()
+        after = snapshot(scratch)
+        written = {n: d for n, d in after.items() if before.get(n) != d}
+        expected_dir = os.path.join(fixture, "expected", name)
+        problems = []
+        exp_status = int(open(os.path.join(expected_dir, "status")).read().strip())
+        if returncode != exp_status:
+            problems.append("exit status %d, expected %d" % (returncode, exp_status))
+        if stderr and not args.emulator:
+            problems.append("standard error is not empty: %r" % stderr[:300])
+        outputs = {"stdout": stdout}
+        outputs.update(written)
+        expected_names = set(os.listdir(expected_dir)) - {"status"}
+        for n in sorted(set(outputs) | expected_names):
+            if n not in expected_names:
+                problems.append("wrote %s, which has no expected copy" % n)
+                continue
+            if n not in outputs:
+                problems.append("did not write %s" % n)
+                continue
+            with open(os.path.join(expected_dir, n), "rb") as f:
+                expected = f.read()
+            actual = normalise(n, outputs[n])
+            if n == "stdout":
+                actual = actual.replace(b"\r\n", b"\n")
+            if actual != expected:
+                problems.append("%s differs" % n)
+                show_difference(name + "/" + n, expected, actual)
+        if problems:
+            failures += 1
+            print("FAIL %s: %s" % (name, "; ".join(problems)))
+        else:
+            print("ok   %s" % name)
+    if count == 0:
+        print("no runs in", runs_file)
+        return 1
+    print("%d of %d runs passed" % (count - failures, count))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

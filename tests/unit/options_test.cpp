@@ -1,0 +1,92 @@
+// The option scanner, the banner and the range check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/data.h"
+#include "test_support.h"
+
+namespace {
+
+struct Scan {
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+    explicit Scan(std::vector<std::string> w) : words(std::move(w)) {
+        for (auto& s : words) argv.push_back(s.data());
+        option_index = 1;
+        option_argument = nullptr;
+    }
+    int next(const char* options = "f+v+l+c+n+srh") {
+        return get_next_option(static_cast<int>(argv.size()), argv.data(), options);
+    }
+};
+
+}  // namespace
+
+TEST(Options, ArgumentsJoinedSeparateOrMissing) {
+    Scan s({"prog", "-l50", "-l", "50", "-f", "-s", "-sr", "foo", "-f"});
+    EXPECT_EQ(s.next(), 'l');
+    EXPECT_STREQ(option_argument, "50");
+    EXPECT_EQ(s.next(), 'l');
+    EXPECT_STREQ(option_argument, "50");
+    EXPECT_EQ(s.next(), 'f');
+    EXPECT_STREQ(option_argument, "-s");  // the next word is consumed whatever it holds
+    EXPECT_EQ(s.next(), 's');             // -sr reads as -s
+    EXPECT_EQ(option_argument, nullptr);
+    EXPECT_EQ(s.next(), '?');
+    EXPECT_STREQ(option_word, "foo");
+    EXPECT_EQ(s.next(), 'f');
+    EXPECT_STREQ(option_argument, "0");   // missing argument
+    EXPECT_EQ(s.next(), 0);
+    EXPECT_EQ(s.next(), 0);
+}
+
+TEST(Options, UnknownLettersAndEmptyOptionString) {
+    Scan s({"prog", "-x", "-", "-+", "-s"});
+    EXPECT_EQ(s.next(), '?');
+    EXPECT_EQ(s.next(), '?');
+    EXPECT_EQ(s.next(), '+');  // '+' characters of the option string match too
+    EXPECT_EQ(s.next(""), '?');
+}
+
+TEST(Options, MinabnormFromLevel) {
+    EXPECT_FLOAT_EQ(minabnorm_for_level(0), 4);
+    EXPECT_FLOAT_EQ(minabnorm_for_level(49), 7.92f);
+    EXPECT_FLOAT_EQ(minabnorm_for_level(50), 8);
+    EXPECT_FLOAT_EQ(minabnorm_for_level(100), 20);
+}
+
+TEST(Options, RangeCheckEndsTheRun) {
+    CapturedOutput out;
+    EXPECT_THROW(check_option_range(0, 1, 1000000), RunEnd);
+    EXPECT_EQ(out.text(), "\t** illegal value 0 -- should be between 1 and 1e+006\n");
+    CapturedOutput quiet;
+    EXPECT_NO_THROW(check_option_range(0, 0, 100));
+    EXPECT_NO_THROW(check_option_range(100, 0, 100));
+    EXPECT_NO_THROW(check_option_range(std::nanf(""), 0, 100));  // a non-number passes here
+    EXPECT_EQ(quiet.text(), "");
+}
+
+TEST(Options, BannerDateInWindowsForm) {
+    std::tm t{};
+    t.tm_year = 80;
+    t.tm_mon = 0;
+    t.tm_mday = 2;
+    t.tm_hour = 2;
+    t.tm_min = 3;
+    t.tm_sec = 55;
+    t.tm_wday = 3;
+    char text[32];
+    format_banner_date(t, text);
+    EXPECT_STREQ(text, "Wed Jan 02 02:03:55 1980\n");
+}
+
+TEST(Options, BannerUnderlinesTheTitle) {
+    CapturedOutput out;
+    print_banner(" Inspector");
+    const std::string s = out.text();
+    ASSERT_EQ(s.rfind("\nQuorvex Inspector [Release 2.02]  \t", 0), 0u) << s;
+    EXPECT_NE(s.find("\n" + std::string(32, '-') + "\n"), std::string::npos);
+}

@@ -1,0 +1,30 @@
+// Helpers shared by the unit tests: capture the run's output in memory.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "data/data.h"
+
+// Sends the run's output to a temporary file for the lifetime of the object.
+class CapturedOutput {
+public:
+    CapturedOutput() : old_(run_context.output), file_(std::tmpfile()) { run_context.output = file_; }
+    ~CapturedOutput() {
+        run_context.output = old_;
+        if (file_) std::fclose(file_);
+    }
+    std::string text() const {
+        std::fflush(file_);
+        std::string s;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) s += static_cast<char>(c);
+        return s;
+    }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+private:
+    std::FILE* old_;
+    std::FILE* file_;
+};
