@@ -148,14 +148,25 @@ void format_banner_date(const std::tm& time, char out[32]);
 constexpr int INPUT_LINE_CAPACITY = 10000;
 constexpr int TOKEN_CAPACITY = 1000;
 constexpr int END_OF_INPUT = -1;
+constexpr int NO_STOP_CHARACTER = -2;  // the stop of case files: a colon is text
 
-extern char input_line_buffer[INPUT_LINE_CAPACITY];
-extern char* input_position;
-extern int token_delimiter;
+// The blanks of the input files: space, tab, carriage return, line feed.
+constexpr bool is_blank_char(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+extern char input_line_buffer[INPUT_LINE_CAPACITY];  // current line, NUL-terminated
+extern char* input_position;   // next character of input_line_buffer to hand out
+extern int token_delimiter;    // how the latest token ended: its character, '=' for ":=", END_OF_INPUT
+
+// The next byte of the file (0..255) or END_OF_INPUT; refills the line
+// buffer and counts the line when the current line is used up.
 int read_input_char(std::FILE* file);
+// Reads the next token into buffer (capacity bytes, TOKEN_CAPACITY from every
+// caller). True: a token, possibly empty (message 15), with token_delimiter
+// set. False: the file ended before any token character; buffer unchanged.
+// stop is ':' for `.names`, NO_STOP_CHARACTER for case files.
 bool read_token(std::FILE* file, char* buffer, int capacity, int stop);
-// Empties the line buffer (a run that abandons a file part-way calls it).
+// Empties the line buffer. Every reader calls it before its first line, so
+// a file abandoned part-way (a run that ended) leaves nothing behind.
 void reset_token_reader();
 
 // ---------------------------------------------------------------------------
@@ -180,6 +191,14 @@ static_assert(sizeof(DefinitionElement) == 16);
 
 extern float missing_marker;  // bits of MISSING_VALUE_BITS
 extern float na_marker;       // bits of NA_VALUE_BITS
+
+// Reads the definition of attribute max_att from the `.names` stream, which
+// stands right after ":=", and fills att_def, max_att_val, att_value_name and
+// special_status of that attribute. Leaves the stream after the line feed
+// that ends the definition, or at the end of the file.
+void read_definition(std::FILE* file);
+// The cell of a defined attribute for a case whose cells before it are set.
+AttValue evaluate_definition(const DefinitionElement* definition, const AttValue* record);
 
 // ---------------------------------------------------------------------------
 // Attribute tables (read_names.cpp), indexed 1..max_att; entry 0 unused.

@@ -28,3 +28,28 @@ private:
     std::FILE* old_;
     std::FILE* file_;
 };
+
+// A temporary file holding the given bytes, opened for reading from its
+// start (tmpfile is binary on both platforms).
+class TextFile {
+public:
+    explicit TextFile(const std::string& bytes) : file_(std::tmpfile()) {
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file_);
+        std::rewind(file_);
+    }
+    ~TextFile() {
+        if (file_) std::fclose(file_);
+    }
+    std::FILE* get() const { return file_; }
+    // Hands the stream to a reader that closes it.
+    std::FILE* release() {
+        std::FILE* f = file_;
+        file_ = nullptr;
+        return f;
+    }
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+
+private:
+    std::FILE* file_;
+};
