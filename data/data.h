@@ -189,6 +189,9 @@ struct DefinitionElement {
 };
 static_assert(sizeof(DefinitionElement) == 16);
 
+// The power of ten (1..1000000) that the decimals of a value need.
+int find_decimal_scale(float value);
+
 extern float missing_marker;  // bits of MISSING_VALUE_BITS
 extern float na_marker;       // bits of NA_VALUE_BITS
 

@@ -1,6 +1,135 @@
-// Placeholder until the check driver lands.
+// The check: the run tables and the pool, the phase "Preliminaries" that
+// screens every attribute that is not ignored, the phase "Checking" that
+// grows and searches a subset tree for every checked attribute, one pass
+// per condition level handed to the pool, and the end of the analysis file.
+//
+// target_att is the loop counter of both phases; every engine routine takes
+// the attribute under test from it. Between two top-level pushes no task
+// runs, so everything here outside push_subset_task is single-threaded.
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 #include "engine/engine.h"
+#include "sift/sift.h"
 
-platform::Mutex* progress_mutex = nullptr;
+int min_subset_continuous = 35;
+int min_subset_discrete = 35;
+int low_tail_first = 0;
+int low_tail_last = -1;
+int high_tail_first = 0;
+std::uint8_t attribute_header_printed = 0;
+int sample_size = 0;
+SubsetNode* subset_tree_root = nullptr;
 
-void check_all_attributes() {}
+namespace {
+
+bool is_ignored(int att) { return (special_status[att] & SSTAT_IGNORED) != 0; }
+bool is_checked(int att) { return (special_status[att] & (SSTAT_IGNORED | SSTAT_NOT_CHECKED)) == 0; }
+
+void screen_attribute() {
+    report_progress(-target_att);
+    attribute_header_printed = 0;
+    const int e = move_missing_to_front(target_att, 0, max_case);
+    has_missing[target_att] = e > 0;
+    if (e > 0 && is_checked(target_att)) {
+        out_printf("\n    while checking %s:\n", att_name[target_att]);
+        out_printf(e > 1 ? "\texcluding %d missing values\n" : "\texcluding %d missing value\n", e);
+        attribute_header_printed = 1;
+    }
+    if (e >= max_case) return;  // fewer than two known values
+    attribute_record_written = 0;
+    main_context->count = -1;
+    if (is_continuous_att(target_att)) {
+        prepare_continuous_attribute(e);
+    } else if (save_analysis) {
+        for (int i = e; i <= max_case; i++) cases[i][0] = cases[i][target_att];
+        test_discrete_subset(e, max_case, nullptr, main_context);
+    }
+    if (save_analysis && main_context->text_length > 0) {
+        out_printf_to(analysis_file, "1 %d\n%s", target_att, main_context->text);
+        main_context->text_length = 0;
+        main_context->text[0] = '\0';
+    }
+}
+
+// Sets aside the cases of the low and high tails cut by the preliminaries:
+// low-tail cases move to the front, high-tail ones to the back.
+void cut_tails(int& g, int& j) {
+    const float low = low_limit[target_att];
+    const float high = high_limit[target_att];
+    int l = g;
+    while (l <= j) {
+        const float v = bits_to_float(cases[l][target_att]);
+        if (v < low) {
+            std::swap(cases[l], cases[g]);
+            g++;
+            l++;
+        } else if (v > high) {
+            std::swap(cases[l], cases[j]);
+            j--;
+        } else {
+            l++;
+        }
+    }
+}
+
+void check_attribute() {
+    report_progress(-target_att);
+    std::memcpy(cases, saved_case_order, sizeof(CaseRecord) * static_cast<std::size_t>(max_case + 1));
+    int g = has_missing[target_att] ? move_missing_to_front(target_att, 0, max_case) : 0;
+    int j = max_case;
+    const bool continuous = is_continuous_att(target_att);
+    if (continuous) {
+        if (has_na[target_att]) g = partition_by_condition(target_att, BRANCH_NA, g, j, 0, nullptr);
+        low_tail_first = g;
+        cut_tails(g, j);
+        low_tail_last = g - 1;
+        high_tail_first = j + 1;
+    }
+    if (g > 0) report_progress(g);
+    for (int i = g; i <= j; i++) {
+        const AttValue cell = cases[i][target_att];
+        cases[i][0] = continuous && log_scale[target_att]
+                          ? float_to_bits(platform::fixed_logf(bits_to_float(cell)))
+                          : cell;
+    }
+    int m = 5;
+    if (!continuous) m = has_na[target_att] ? max_att_val[target_att] : max_att_val[target_att] - 1;
+    sample_size = 2000 * m;
+
+    subset_tree_root = nullptr;
+    const int passes = std::max(1, max_conditions);
+    for (int p = 0; p < passes; p++) {
+        push_subset_task(g, j, p, &subset_tree_root, nullptr, 0);
+        write_subset_tree_records(subset_tree_root);
+    }
+    free_subset_tree(subset_tree_root);
+    subset_tree_root = nullptr;
+}
+
+}  // namespace
+
+void check_all_attributes() {
+    set_progress_phase(PHASE_PRELIMINARIES);
+    prepare_checking();
+    min_subset_continuous = min_subset_discrete =
+        static_cast<int>(std::max(35.0, 0.005 * (max_case + 1)));
+    low_tail_first = 0;
+    low_tail_last = -1;
+    high_tail_first = max_case + 1;
+    if (save_analysis) switch_analysis_file(".sift", true);
+
+    for (target_att = 1; target_att <= max_att; target_att++)
+        if (!is_ignored(target_att)) screen_attribute();
+
+    set_progress_phase(PHASE_CHECKING);
+    for (target_att = 1; target_att <= max_att; target_att++)
+        if (is_checked(target_att)) check_attribute();
+
+    if (save_analysis && analysis_file) {
+        out_printf_to(analysis_file, "0\n");
+        std::fclose(analysis_file);
+        analysis_file = nullptr;
+    }
+}

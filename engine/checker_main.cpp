@@ -87,6 +87,15 @@ void scan_checker_options(int argc, char** argv) {
     }
 }
 
+// Ends the worker pool when the run ends, normally or by a fatal message, so
+// that no worker is still waiting when the process exits.
+struct PoolStopper {
+    PoolStopper() = default;
+    ~PoolStopper() { stop_thread_pool(); }
+    PoolStopper(const PoolStopper&) = delete;
+    PoolStopper& operator=(const PoolStopper&) = delete;
+};
+
 std::FILE* open_required(const char* suffix) {
     std::FILE* f = open_stem_file(suffix, "r");
     if (!f) report_error(0, "", "");
@@ -132,6 +141,7 @@ int checker_main(int argc, char** argv) {
     saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(max_case) + 1);
     if (max_case >= 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
 
+    PoolStopper pool_stopper;
     check_all_attributes();
 
     std::free(cases);

@@ -48,6 +48,27 @@ public:
 };
 
 // ---------------------------------------------------------------------------
+// Attribute kinds as the engine tells them apart (for a != target_att)
+
+inline bool is_continuous_att(int a) { return !is_discrete_att(a); }
+inline bool target_is_continuous() { return !is_discrete_att(target_att); }
+inline bool is_ordered_att(int a) { return (special_status[a] & SSTAT_ORDERED) != 0; }
+// Split and described by a set of value codes: a discrete, unordered
+// attribute of more than 3 codes under a continuous target.
+inline bool is_subset_kind_att(int a) {
+    return is_discrete_att(a) && !is_ordered_att(a) && target_is_continuous() && max_att_val[a] > 3;
+}
+// Bytes of a value bit set of attribute a (bit c in byte c >> 3).
+inline int value_bits_bytes(int a) { return (max_att_val[a] >> 3) + 1; }
+inline bool value_bit(const std::uint8_t* bits, int code) { return (bits[code >> 3] >> (code & 7)) & 1; }
+inline void set_value_bit(std::uint8_t* bits, int code) {
+    bits[code >> 3] = static_cast<std::uint8_t>(bits[code >> 3] | (1u << (code & 7)));
+}
+inline int value_code(AttValue cell) { return static_cast<int>(cell & VALUE_CODE_MASK); }
+// The working value of a case (cell 0) as a float.
+inline float working_value(const AttValue* record) { return bits_to_float(record[0]); }
+
+// ---------------------------------------------------------------------------
 // Branches and conditions
 
 constexpr int BRANCH_NA = 1;
@@ -173,39 +194,129 @@ struct SubsetTask {
 extern SubsetNode* subset_tree_root;
 
 // ---------------------------------------------------------------------------
-// Check driver, run set-up, pool (check_driver.cpp, run_setup.cpp, worker_pool.cpp)
+// Check driver (check_driver.cpp): the globals of one check.
 
-extern int min_subset_continuous;
-extern int min_subset_discrete;
-extern int low_tail_first;
-extern int low_tail_last;
-extern int high_tail_first;
-extern std::uint8_t attribute_header_printed;
-extern int sample_size;
+extern int min_subset_continuous;   // (int) max(35, 0.005 (max_case + 1))
+extern int min_subset_discrete;     // the same value
+extern int low_tail_first;          // low tail of the current continuous target, positions
+extern int low_tail_last;           //   low_tail_first..low_tail_last (empty: 0, -1)
+extern int high_tail_first;         // high tail high_tail_first..max_case (empty: max_case + 1)
+extern std::uint8_t attribute_header_printed;  // "while checking" line written for the attribute
+extern int sample_size;             // cases per sample of a large node
 
-extern std::uint8_t* log_scale;
-extern std::uint8_t* has_missing;
-extern std::uint8_t* has_na;
-extern float* low_limit;
+int checker_main(int argc, char** argv);
+void check_all_attributes();
+
+// ---------------------------------------------------------------------------
+// Run set-up and random generator (run_setup.cpp)
+//
+// Per-attribute tables are indexed 0..max_att (entry 0 belongs to no
+// attribute). All are created by prepare_checking on the main thread before
+// the pool starts and are read-only while tasks run; log_scale, has_missing,
+// has_na and the limits are also written by the driver and the preliminaries
+// between passes.
+
+extern std::uint8_t* log_scale;     // attribute analysed on the natural-log scale
+extern std::uint8_t* has_missing;   // some case has a missing value
+extern std::uint8_t* has_na;        // some case has N/A
+extern float* low_limit;            // raw values of the first and last case kept after the tails
 extern float* high_limit;
-extern double* log2_table;
-extern double* random_table;
+extern double* log2_table;          // 0..max_case + 1: log2(i), 0 for 0 and 1
+extern double* random_table;        // pre-drawn uniform numbers in [0, 1), read from entry 0
 extern int random_table_size;
-extern double** value_frequency;
-extern std::uint8_t* att_prec;
+extern double** value_frequency;    // discrete attributes: share of all cases per code 0..max_att_val
+extern std::uint8_t* att_prec;      // continuous kinds: decimals for printing, 0..6
 
 struct SortEntry {
     float key;
     CaseRecord record;
 };
-extern SortEntry* sort_buffer;
+extern SortEntry* sort_buffer;      // 0..max_case; each sort uses only its own positions
 
-extern PathContext* worker_contexts;
-extern PathContext* main_context;
-extern platform::Mutex* progress_mutex;
-
-int checker_main(int argc, char** argv);
-void check_all_attributes();
 void prepare_checking();
+void reseed_random(int n);
+double draw_random();
+int find_attribute_decimal_scale(int att);
+void release_checking_data();
+
+// ---------------------------------------------------------------------------
+// Worker pool and task stack (worker_pool.cpp)
+
+extern PathContext* worker_contexts;  // worker_count records, one per worker
+extern PathContext* main_context;     // the main thread's (preliminaries, record writer)
+extern platform::Mutex* task_mutex;         // guards the task stack and running_tasks
+extern platform::Mutex* progress_mutex;     // guards the progress state and file
+extern std::uint8_t stop_workers;           // set only by stop_thread_pool
+
 void create_thread_pool();
+void push_subset_task(int first, int last, int depth, SubsetNode** slot, SubsetNode* parent,
+                      int branch);
 void stop_thread_pool();
+
+// ---------------------------------------------------------------------------
+// Statistics shared by the tests and the split evaluators (threshold_splits.cpp)
+
+// sqrt((1e-4 + squared deviations) / (n - 1)); 1e38 for n < 2, 1e-10 when
+// rounding makes the squared deviations negative.
+double compute_standard_deviation(int n, double s, double ss);
+double compute_sd_reduction(PathContext* ctx);
+double compute_information_gain(int rows, int n, PathContext* ctx);
+double compute_total_entropy(const int* counts, int lo, int hi);
+float round_threshold(float lo, float hi);
+void evaluate_threshold_split_continuous_target(int att, int first, int last, PathContext* ctx);
+void evaluate_threshold_split_discrete_target(int att, int first, int last, PathContext* ctx);
+
+// ---------------------------------------------------------------------------
+// Continuous and discrete subset tests (continuous_test.cpp, discrete_test.cpp)
+
+// Cases trimmed at each end of a subset of n for the robust estimate, and
+// the most anomalies one end may hold: int(1 + 0.01 n + 2 sqrt(0.0099 n)).
+int max_anomaly_count(int n);
+
+void test_continuous_subset(int first, int last, bool presorted, PathContext* ctx);
+bool case_meets_conditions(const AttValue* record, const PathContext* ctx);
+void test_discrete_subset(int first, int last, const int* counts, PathContext* ctx);
+// The ratio that makes value code v unusual in a subset of n with `others`
+// non-dominant cases, v held by count_v of them; smaller is more unusual.
+double discrete_value_ratio(int count_v, int others, int n, double freq);
+// 1 / minabnorm^2, the square formed in single precision.
+double discrete_ratio_limit();
+void prepare_continuous_attribute(int first);
+
+// Moves explained candidates of cand_first..cand_last to its front; returns
+// the first candidate that remains.
+int apply_caveats(int cand_first, int cand_last, int ref_first, int ref_last, PathContext* ctx);
+
+// ---------------------------------------------------------------------------
+// Subset tree (subset_tree.cpp)
+
+extern SubsetNode* subset_tree_root;
+
+void expand_subset_node(int first, int last, int depth, SubsetNode* parent, int branch,
+                        SubsetNode** slot, PathContext* ctx);
+void deepen_subset_tree(int depth, SubsetNode** slot, SubsetNode* parent, int branch);
+void rebuild_condition_path(const SubsetNode* node, int branch, PathContext* ctx);
+void store_path_condition(int att, int branch, float threshold, const std::uint8_t* bits,
+                          PathContext* ctx);
+int partition_by_condition(int att, int branch, int first, int last, float threshold,
+                           const std::uint8_t* bits);
+int move_missing_to_front(int att, int first, int last);
+void test_branches(int att, int branch_count, int first, int last, float threshold,
+                   const std::uint8_t* bits, int* const* counts, PathContext* ctx);
+void free_subset_tree(SubsetNode* node);
+void sort_cases_by_attribute(int first, int last, int att);
+
+// ---------------------------------------------------------------------------
+// Candidate evaluation and sampling (candidates.cpp), discrete splits
+// (discrete_splits.cpp)
+
+void tabulate_discrete_attributes(int first, int last, int depth, PathContext* ctx);
+void evaluate_splits_full(int first, int last, int depth, PathContext* ctx);
+void evaluate_splits_sampled(int first, int last, int depth, PathContext* ctx);
+void evaluate_split_attribute(int att, int first, int last, PathContext* ctx);
+void shuffle_cases(int base, int last, int count);
+
+void count_target_values(int first, int last, PathContext* ctx);
+void evaluate_discrete_split_continuous_target(int att, int first, int last, PathContext* ctx);
+void evaluate_value_split_discrete_target(int att, int first, int last, PathContext* ctx);
+void evaluate_ordered_split_discrete_target(int att, int first, int last, PathContext* ctx);

@@ -86,6 +86,15 @@ private:
     Mutex* mutex_;
 };
 
+// ---- logarithm and exponential ------------------------------------------
+
+// Natural logarithm and exponential with the same bits on every platform
+// (the C libraries differ in the last bit). Every log, logf and exp of the
+// library goes through these.
+double fixed_log(double x);
+float fixed_logf(float x);
+double fixed_exp(double x);
+
 // ---- files ---------------------------------------------------------------
 
 // Removes a file; true when it is gone.

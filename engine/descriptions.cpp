@@ -1,0 +1,153 @@
+// Anomaly descriptions: why cases were found anomalous (the target, the
+// subset's path summarised as one condition per attribute, and the test's
+// statistics).
+//
+// The list `descriptions` (entries 0..description_count - 1) grows by 1000
+// and is only appended to; records never change once made, so readers take
+// no lock. description_mutex guards the list and the building of a record;
+// the conditions come from the calling thread's own PathContext.
+#include <cfloat>
+
+#include "engine/engine.h"
+
+AnomalyDescription** descriptions = nullptr;
+int description_count = 0;
+int description_capacity = 0;
+
+namespace {
+
+constexpr int DESCRIPTION_STEP = 1000;
+
+// The path conditions on att, in path order: indexes 0..count.
+template <class F> void for_each_condition_on(int att, const PathContext* ctx, F f) {
+    for (int i = 0; i <= ctx->count; i++)
+        if (ctx->path[i].att == att && !f(ctx->path[i])) return;
+}
+
+// Bounds from the thresholds: "<=" sets the upper, ">" the lower; N/A is
+// the pair low > high.
+void describe_continuous_condition(int att, DescriptionCondition* dc, const PathContext* ctx) {
+    dc->att = att;
+    dc->low = -FLT_MAX;
+    dc->high = FLT_MAX;
+    dc->flags = 0;
+    for_each_condition_on(att, ctx, [&](const PathCondition& pc) {
+        if (pc.branch == BRANCH_NA) {
+            dc->low = 1.0f;
+            dc->high = 0.0f;
+            dc->flags = 4;
+            return false;
+        }
+        if (pc.branch == BRANCH_LEFT) {
+            dc->high = pc.threshold;
+            dc->flags |= 2;
+        } else if (pc.branch == BRANCH_RIGHT) {
+            dc->low = pc.threshold;
+            dc->flags |= 1;
+        }
+        return true;
+    });
+}
+
+// Code bounds: a threshold holds the highest code of the "<=" side (plus 0.1
+// or exactly), so "<=" gives that code and ">" the next one.
+void describe_ordered_condition(int att, DescriptionCondition* dc, const PathContext* ctx) {
+    dc->att = att;
+    int low = FIRST_VALUE_CODE;
+    int high = max_att_val[att];
+    dc->flags = 0;
+    for_each_condition_on(att, ctx, [&](const PathCondition& pc) {
+        if (pc.branch == BRANCH_NA) {
+            dc->flags = 8;
+            low = high = 1;
+            return false;
+        }
+        if (pc.branch == BRANCH_LEFT) {
+            high = static_cast<int>(pc.threshold);
+            dc->flags |= 6;
+        } else if (pc.branch == BRANCH_RIGHT) {
+            low = static_cast<int>(pc.threshold + 1.0);
+            dc->flags |= 5;
+        }
+        return true;
+    });
+    dc->low = static_cast<float>(low);
+    dc->high = static_cast<float>(high);
+}
+
+void describe_value_condition(int att, DescriptionCondition* dc, const PathContext* ctx) {
+    dc->att = att;
+    dc->flags = 8;
+    for_each_condition_on(att, ctx, [&](const PathCondition& pc) {
+        dc->low = dc->high = static_cast<float>(pc.branch);
+        return false;
+    });
+}
+
+// The intersection of the "in" and "not in" sets of the path; an N/A
+// branch gives the N/A code alone.
+void describe_subset_condition(int att, DescriptionCondition* dc, PathContext* ctx) {
+    const int v_max = max_att_val[att];
+    std::uint8_t* allowed = ctx->allowed_values;
+    allowed[1] = 0;
+    for (int j = 2; j <= v_max; j++) allowed[j] = 1;
+    for_each_condition_on(att, ctx, [&](const PathCondition& pc) {
+        if (pc.branch == BRANCH_NA) {
+            allowed[1] = 1;
+            for (int j = 2; j <= v_max; j++) allowed[j] = 0;
+            return false;
+        }
+        for (int j = 2; j <= v_max; j++) {
+            const bool member = value_bit(pc.value_bits, j);
+            allowed[j] = allowed[j] && ((member && pc.branch == BRANCH_LEFT) ||
+                                        (!member && pc.branch == BRANCH_RIGHT));
+        }
+        return true;
+    });
+    dc->att = att;
+    dc->flags = 9;
+    dc->low = dc->high = 0.0f;
+    dc->value_bits = calloc_array<std::uint8_t>(static_cast<std::uint64_t>(value_bits_bytes(att)));
+    for (int c = 1; c <= v_max; c++)
+        if (allowed[c]) set_value_bit(dc->value_bits, c);
+}
+
+void build_description_conditions(AnomalyDescription* d, PathContext* ctx) {
+    int used = 0;
+    for (int a = 1; a <= max_att; a++)
+        if (ctx->att_uses[a] != 0) used++;
+    d->condition_count = used;
+    d->conditions = calloc_array<DescriptionCondition>(static_cast<std::uint64_t>(used));
+    int next = 0;
+    for (int a = 1; a <= max_att && next < used; a++) {
+        if (ctx->att_uses[a] == 0) continue;
+        DescriptionCondition* dc = &d->conditions[next++];
+        if (is_continuous_att(a)) describe_continuous_condition(a, dc, ctx);
+        else if (is_ordered_att(a)) describe_ordered_condition(a, dc, ctx);
+        else if (!target_is_continuous() || max_att_val[a] <= 3) describe_value_condition(a, dc, ctx);
+        else describe_subset_condition(a, dc, ctx);
+    }
+}
+
+}  // namespace
+
+AnomalyDescription* new_anomaly_description(float center, float sd, float limit, int k, int n,
+                                            PathContext* ctx) {
+    platform::MutexLock lock(description_mutex);
+    if (description_capacity <= description_count) {
+        descriptions = realloc_array(descriptions,
+                                     static_cast<std::uint64_t>(description_capacity) + DESCRIPTION_STEP);
+        description_capacity += DESCRIPTION_STEP;
+    }
+    AnomalyDescription* d = calloc_array<AnomalyDescription>(1);
+    descriptions[description_count++] = d;
+    d->target_att = target_att;
+    d->center = center;
+    d->sd = sd;
+    d->limit = limit;
+    d->normal_fraction = 1.0f - static_cast<float>(k) / static_cast<float>(n);
+    d->subset_size = n;
+    // The whole-set tests of the preliminaries have no path (count -1).
+    if (ctx->count >= 0) build_description_conditions(d, ctx);
+    return d;
+}

@@ -1,0 +1,354 @@
+// The subset tree of one target attribute.
+//
+// The root holds every case that takes part in the target's check; a node
+// is split by a condition on another attribute into branches, and each
+// non-empty branch becomes a child task of the pool. A node covers the
+// positions first..last of `cases`; expanding, evaluating and partitioning
+// reorder only that range, and a child's range lies inside its parent's, so
+// concurrent tasks never share a position.
+//
+// Condition semantics, for the case's cell of attribute a (code = cell &
+// VALUE_CODE_MASK; a missing value meets no condition; for the continuous,
+// ordered and subset kinds N/A meets only branch 1):
+//
+//   kind of a      branch 1       branch 2 (left)      branch 3 (right)     branch > 3
+//   any            cell is N/A
+//   continuous                    value <= t (float)   value > t
+//   ordered                       code <= t + 0.1      code > t + 0.1
+//   subset kind                   bit code of s set    bit code of s clear
+//   single value                  code = 2             code = 3             code = branch
+//
+// The target itself is always read by the single-value rule.
+//
+// Depth: the number of distinct attributes among the split attributes of a
+// task's path, plus the pass number. While depth >= max_conditions only
+// attributes already on the path are candidates; where a node chose a new
+// attribute, the best split on one already on the path is kept as its
+// alternative, and later passes (deepen_subset_tree) put alternatives in
+// place one level of the budget further up.
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "engine/engine.h"
+#include "sift/sift.h"
+
+namespace {
+
+constexpr int PATH_STEP = 100;
+constexpr double NO_GAIN = 1e-6;
+
+enum class ConditionKind { target, continuous, ordered, subset, single };
+
+ConditionKind condition_kind(int att) {
+    if (att == target_att) return ConditionKind::target;
+    if (is_continuous_att(att)) return ConditionKind::continuous;
+    if (is_ordered_att(att)) return ConditionKind::ordered;
+    if (is_subset_kind_att(att)) return ConditionKind::subset;
+    return ConditionKind::single;
+}
+
+// Moves the cases of first..last that satisfy `meets` to the front, in
+// position order, keeping their relative order; returns the position after.
+template <class Meets> int move_to_front(int first, int last, Meets meets) {
+    int j = first;
+    for (int i = first; i <= last; i++) {
+        if (meets(cases[i])) {
+            std::swap(cases[i], cases[j]);
+            j++;
+        }
+    }
+    return j;
+}
+
+SubsetNode* new_subset_node(SubsetNode* parent, int branch) {
+    SubsetNode* node = calloc_array<SubsetNode>(1);
+    node->split_type = SPLIT_LEAF;
+    node->parent = parent;
+    node->branch_in_parent = branch;
+    return node;
+}
+
+std::uint8_t* copy_bits(const std::uint8_t* bits, int att) {
+    const int n = value_bits_bytes(att);
+    std::uint8_t* copy = calloc_array<std::uint8_t>(static_cast<std::uint64_t>(n));
+    std::memcpy(copy, bits, static_cast<std::size_t>(n));
+    return copy;
+}
+
+void set_node_split(SubsetNode* node, int att, float threshold, const std::uint8_t* bits) {
+    node->split_att = att;
+    if (is_continuous_att(att) || is_ordered_att(att)) {
+        node->split_type = SPLIT_THRESHOLD;
+        node->branch_count = 3;
+        node->threshold = threshold;
+    } else if (is_subset_kind_att(att)) {
+        node->split_type = SPLIT_SUBSET;
+        node->branch_count = 3;
+        node->subset_bits = copy_bits(bits, att);
+    } else {
+        node->split_type = SPLIT_BY_VALUE;
+        node->branch_count = max_att_val[att];
+    }
+    node->branches = calloc_array<SubsetNode*>(static_cast<std::uint64_t>(node->branch_count) + 1);
+}
+
+struct Choice {
+    int att;  // -1: none
+    double score;
+};
+
+// The attribute with the best score above 1e-6; ties go to the lower number.
+Choice choose_best_split_attribute(bool only_used, const PathContext* ctx) {
+    Choice best{-1, NO_GAIN};
+    const bool continuous = target_is_continuous();
+    for (int a = 1; a <= max_att; a++) {
+        if (only_used && ctx->att_uses[a] == 0) continue;
+        const double score = continuous ? ctx->gain[a] : ctx->gain[a] / (ctx->split_info[a] + 1e-6);
+        if (score > best.score) best = Choice{a, score};
+    }
+    return best;
+}
+
+void split_node_into_branches(SubsetNode* node, int first, int last, int depth) {
+    const int a = node->split_att;
+    int k = has_missing[a] ? move_missing_to_front(a, first, last) : first;
+    report_progress(k - first);
+    for (int b = 1; b <= node->branch_count; b++) {
+        const int e = partition_by_condition(a, b, k, last, node->threshold, node->subset_bits);
+        if (e > k) push_subset_task(k, e - 1, depth, &node->branches[b], node, b);
+        k = e;
+    }
+}
+
+void free_node_children(SubsetNode* node) {
+    if (node->split_type == SPLIT_LEAF) return;
+    for (int b = 1; b <= node->branch_count; b++) free_subset_tree(node->branches[b]);
+    std::free(node->subset_bits);
+    std::free(node->branches);
+    node->subset_bits = nullptr;
+    node->branches = nullptr;
+}
+
+// Three-way quicksort of sort_buffer[lo..hi] by key. The smaller part is
+// sorted by recursion and the larger by the loop, which bounds the depth by
+// log2 of the range and gives the same order as recursing on the left part.
+void quicksort_by_key(int lo, int hi) {
+    SortEntry* e = sort_buffer;
+    while (lo < hi) {
+        const float pivot = e[lo + (hi - lo) / 2].key;
+        int i = lo;
+        while (e[i].key < pivot) i++;
+        int j = hi;
+        while (e[j].key > pivot) j--;
+        int k = i;
+        while (k <= j) {
+            if (e[k].key < pivot) {
+                std::swap(e[i], e[k]);
+                i++;
+                k++;
+            } else if (e[k].key > pivot) {
+                std::swap(e[j], e[k]);
+                j--;
+            } else {
+                k++;
+            }
+        }
+        if (i - lo < hi - j) {
+            quicksort_by_key(lo, i - 1);
+            lo = j + 1;
+        } else {
+            quicksort_by_key(j + 1, hi);
+            hi = i - 1;
+        }
+    }
+}
+
+}  // namespace
+
+void expand_subset_node(int first, int last, int depth, SubsetNode* parent, int branch,
+                        SubsetNode** slot, PathContext* ctx) {
+    *slot = nullptr;
+    std::memset(ctx->att_uses + 1, 0, sizeof(int) * static_cast<std::size_t>(max_att));
+    rebuild_condition_path(parent, branch, ctx);
+    const int n = last - first + 1;
+    ctx->sampling_fraction = 1;
+    if (target_is_continuous()) {
+        if (n < 2 * min_subset_continuous) {
+            report_progress(n);
+            return;
+        }
+        double s = 0;
+        double ss = 0;
+        for (int i = first; i <= last; i++) {
+            const double w = working_value(cases[i]);
+            s += w;
+            ss += w * w;
+        }
+        ctx->subset_sd = compute_standard_deviation(n, s, ss);
+    } else {
+        const int t_max = max_att_val[target_att];
+        bool single = n < 2 * min_subset_discrete;
+        if (!single) {
+            count_target_values(first, last, ctx);
+            for (int c = 1; c <= t_max && !single; c++) single = ctx->target_counts[c] == n;
+        }
+        if (single) {
+            report_progress(n);
+            return;
+        }
+        ctx->subset_entropy = compute_total_entropy(ctx->target_counts, 1, t_max) / n;
+    }
+
+    SubsetNode* node = new_subset_node(parent, branch);
+    *slot = node;
+    node->first_case = first;
+    node->last_case = last;
+    tabulate_discrete_attributes(first, last, depth, ctx);
+    if (n > 5 * sample_size) evaluate_splits_sampled(first, last, depth, ctx);
+    else evaluate_splits_full(first, last, depth, ctx);
+    if (save_analysis && ctx->text && ctx->text_length > 0) {
+        node->analysis_text = copy_text(ctx->text);
+        ctx->text_length = 0;
+        ctx->text[0] = '\0';
+    }
+
+    const Choice best = choose_best_split_attribute(false, ctx);
+    if (best.att < 0) {
+        report_progress(n);
+        return;
+    }
+    const int a = best.att;
+    set_node_split(node, a, ctx->threshold[a], ctx->best_bits[a]);
+    if (ctx->att_uses[a] == 0) {
+        depth += 1;
+        const Choice alt = choose_best_split_attribute(true, ctx);
+        if (alt.att >= 0) {
+            node->alt_att = alt.att;
+            node->alt_threshold = ctx->threshold[alt.att];
+            if (target_is_continuous() && max_att_val[alt.att] > 3)
+                node->alt_subset_bits = copy_bits(ctx->best_bits[alt.att], alt.att);
+        }
+    }
+    split_node_into_branches(node, first, last, depth);
+}
+
+void rebuild_condition_path(const SubsetNode* node, int branch, PathContext* ctx) {
+    if (!node) {
+        ctx->count = 0;
+        return;
+    }
+    rebuild_condition_path(node->parent, node->branch_in_parent, ctx);
+    store_path_condition(node->split_att, branch, node->threshold, node->subset_bits, ctx);
+    ctx->att_uses[node->split_att] += 1;
+    ctx->count += 1;
+}
+
+void store_path_condition(int att, int branch, float threshold, const std::uint8_t* bits,
+                          PathContext* ctx) {
+    if (ctx->count >= ctx->path_capacity) {
+        const int capacity = ctx->path_capacity + PATH_STEP;
+        ctx->path = realloc_array(ctx->path, static_cast<std::uint64_t>(capacity));
+        for (int i = ctx->path_capacity; i < capacity; i++) {
+            ctx->path[i] = PathCondition{};
+            ctx->path[i].value_bits =
+                calloc_array<std::uint8_t>(static_cast<std::uint64_t>((max_discr_val >> 3) + 1));
+        }
+        ctx->path_capacity = capacity;
+    }
+    PathCondition& pc = ctx->path[ctx->count];
+    pc.att = att;
+    pc.branch = branch;
+    pc.threshold = threshold;
+    if (bits) std::memcpy(pc.value_bits, bits, static_cast<std::size_t>(value_bits_bytes(att)));
+}
+
+int partition_by_condition(int att, int branch, int first, int last, float threshold,
+                           const std::uint8_t* bits) {
+    if (branch == BRANCH_NA) {
+        if (!has_na[att]) return first;
+        return move_to_front(first, last, [att](const AttValue* r) { return r[att] == NA_VALUE_BITS; });
+    }
+    const bool left = branch == BRANCH_LEFT;
+    auto known = [](AttValue cell) { return cell != MISSING_VALUE_BITS && cell != NA_VALUE_BITS; };
+    switch (condition_kind(att)) {
+    case ConditionKind::continuous:
+        return move_to_front(first, last, [=](const AttValue* r) {
+            const AttValue cell = r[att];
+            return known(cell) && (bits_to_float(cell) <= threshold) == left;
+        });
+    case ConditionKind::ordered: {
+        const double cut = static_cast<double>(threshold) + 0.1;
+        return move_to_front(first, last, [=](const AttValue* r) {
+            const AttValue cell = r[att];
+            return known(cell) && (static_cast<double>(value_code(cell)) <= cut) == left;
+        });
+    }
+    case ConditionKind::subset:
+        return move_to_front(first, last, [=](const AttValue* r) {
+            const AttValue cell = r[att];
+            return known(cell) && value_bit(bits, value_code(cell)) == left;
+        });
+    case ConditionKind::target:
+    case ConditionKind::single:
+        break;
+    }
+    return move_to_front(first, last, [=](const AttValue* r) {
+        const AttValue cell = r[att];
+        return cell != MISSING_VALUE_BITS && value_code(cell) == branch;
+    });
+}
+
+int move_missing_to_front(int att, int first, int last) {
+    return move_to_front(first, last, [att](const AttValue* r) { return r[att] == MISSING_VALUE_BITS; });
+}
+
+void test_branches(int att, int branch_count, int first, int last, float threshold,
+                   const std::uint8_t* bits, int* const* counts, PathContext* ctx) {
+    const bool continuous = target_is_continuous();
+    int k = first;
+    for (int b = 1; b <= branch_count; b++) {
+        const int e = partition_by_condition(att, b, k, last, threshold, bits);
+        if (e > k) {
+            store_path_condition(att, b, threshold, bits, ctx);
+            if (continuous) test_continuous_subset(k, e - 1, false, ctx);
+            else test_discrete_subset(k, e - 1, counts ? counts[b] : nullptr, ctx);
+        }
+        k = e;
+    }
+}
+
+void deepen_subset_tree(int depth, SubsetNode** slot, SubsetNode* parent, int branch) {
+    (void)parent;
+    (void)branch;
+    SubsetNode* node = *slot;
+    if (!node || node->split_type == SPLIT_LEAF) return;
+    int* on_path = main_context->att_uses;
+    std::memset(on_path + 1, 0, sizeof(int) * static_cast<std::size_t>(max_att));
+    for (const SubsetNode* up = node->parent; up; up = up->parent) on_path[up->split_att] = 1;
+    if (depth >= max_conditions && node->alt_att != 0) {
+        free_node_children(node);
+        set_node_split(node, node->alt_att, node->alt_threshold, node->alt_subset_bits);
+        std::free(node->alt_subset_bits);
+        node->alt_subset_bits = nullptr;
+        node->alt_att = 0;
+        split_node_into_branches(node, node->first_case, node->last_case, depth);
+        return;
+    }
+    if (!on_path[node->split_att]) depth += 1;
+    for (int b = 1; b <= node->branch_count; b++) deepen_subset_tree(depth, &node->branches[b], node, b);
+}
+
+void free_subset_tree(SubsetNode* node) {
+    if (!node) return;
+    free_node_children(node);
+    std::free(node->alt_subset_bits);
+    std::free(node->analysis_text);
+    std::free(node);
+}
+
+void sort_cases_by_attribute(int first, int last, int att) {
+    for (int i = first; i <= last; i++) sort_buffer[i] = SortEntry{bits_to_float(cases[i][att]), cases[i]};
+    quicksort_by_key(first, last);
+    for (int i = first; i <= last; i++) cases[i] = sort_buffer[i].record;
+}

@@ -1,0 +1,206 @@
+// Threshold splits on continuous candidate attributes (continuous, date,
+// time, timestamp): three branches, N/A, "<= t" and "> t", with the best cut
+// between two adjacent distinct values, scored by the reduction of the
+// standard deviation of the working value (continuous target) or by the
+// information gain (discrete target). Also the statistics shared by the
+// tests and the other evaluators.
+//
+// mf = minimum subset size x sampling_fraction: the smallest branch a cut
+// may leave, scaled down on a sample.
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "engine/engine.h"
+
+namespace {
+
+constexpr double NO_GAIN = 1e-6;
+
+float attribute_value(int position, int att) { return bits_to_float(cases[position][att]); }
+
+void add_to_branch(PathContext* ctx, int b, double w) {
+    ctx->branch_size[b] += 1;
+    ctx->branch_sum[b] += w;
+    ctx->branch_sumsq[b] += w * w;
+}
+
+void remove_from_branch(PathContext* ctx, int b, double w) {
+    ctx->branch_size[b] -= 1;
+    ctx->branch_sum[b] -= w;
+    ctx->branch_sumsq[b] -= w * w;
+}
+
+// Tests the three branches of a cut at `cut` of the sorted known range
+// k..last (N/A cases at first..k - 1), each as the tentative condition.
+void test_cut_branches(int att, int first, int k, int cut, int last, int* const* counts, PathContext* ctx) {
+    const float t = ctx->threshold[att];
+    const bool continuous = target_is_continuous();
+    const int from[4] = {0, first, k, cut + 1};
+    const int to[4] = {0, k - 1, cut, last};
+    for (int b = 1; b <= 3; b++) {
+        if (from[b] > to[b]) continue;
+        store_path_condition(att, b, t, nullptr, ctx);
+        if (continuous) test_continuous_subset(from[b], to[b], false, ctx);
+        else test_discrete_subset(from[b], to[b], counts[b], ctx);
+    }
+}
+
+// Powers of ten 10^6 .. 10^-5 in single precision.
+constexpr float POWERS_OF_TEN[12] = {1e6f, 1e5f, 1e4f, 1e3f, 1e2f, 1e1f, 1.0f,
+                                     1e-1f, 1e-2f, 1e-3f, 1e-4f, 1e-5f};
+
+}  // namespace
+
+double compute_standard_deviation(int n, double s, double ss) {
+    if (n < 2) return 1e38;
+    const double q = s * s / n;
+    if (q > ss) return 1e-10;
+    return std::sqrt((1e-4 - q + ss) / (n - 1));
+}
+
+double compute_sd_reduction(PathContext* ctx) {
+    double total = 0;
+    double weighted = 0;
+    for (int b = 1; b <= 3; b++) {
+        const int n = ctx->branch_size[b];
+        if (n < 2) continue;
+        total += n;
+        weighted += n * compute_standard_deviation(n, ctx->branch_sum[b], ctx->branch_sumsq[b]);
+    }
+    if (total == 0) return -1;  // no branch of two cases: no reduction
+    return ctx->subset_sd - weighted / total;
+}
+
+double compute_total_entropy(const int* counts, int lo, int hi) {
+    int s = 0;
+    double x = 0;
+    for (int i = lo; i <= hi; i++) {
+        s += counts[i];
+        x += counts[i] * log2_table[counts[i]];
+    }
+    return s * log2_table[s] - x;
+}
+
+double compute_information_gain(int rows, int n, PathContext* ctx) {
+    if (n == 0) return -1;
+    const int t_max = max_att_val[target_att];
+    double sum = 0;
+    for (int r = 1; r <= rows; r++) sum += compute_total_entropy(ctx->branch_target_counts[r], 1, t_max);
+    return ctx->subset_entropy - sum / n;
+}
+
+float round_threshold(float lo, float hi) {
+    if (lo <= 0 && 0 < hi) return 0;
+    const float upper = hi - static_cast<float>(0.005 * (hi - lo));
+    const float mid = (lo + hi) * 0.5f;
+    for (const float p : POWERS_OF_TEN) {
+        const float quotient = mid / p;
+        const float r = static_cast<float>(std::floor(static_cast<double>(quotient) + 0.5) * p);
+        if (lo <= r && r < upper) return r;
+        if (std::fabs(std::fmod(static_cast<double>(lo), static_cast<double>(p))) < 1e-6 &&
+            std::fabs(std::fmod(static_cast<double>(hi), static_cast<double>(p))) < 1e-6)
+            break;
+    }
+    return lo;
+}
+
+void evaluate_threshold_split_continuous_target(int att, int first, int last, PathContext* ctx) {
+    const double mf = min_subset_continuous * ctx->sampling_fraction;
+    if (2 * mf > last - first + 1) return;
+    for (int b = 1; b <= 3; b++) {
+        ctx->branch_size[b] = 0;
+        ctx->branch_sum[b] = ctx->branch_sumsq[b] = 0;
+    }
+    int k = first;
+    for (int i = first; i <= last; i++) {
+        const double w = working_value(cases[i]);
+        if (cases[i][att] == NA_VALUE_BITS) {
+            add_to_branch(ctx, 1, w);
+            std::swap(cases[k], cases[i]);
+            k++;
+        } else {
+            add_to_branch(ctx, 3, w);
+        }
+    }
+    sort_cases_by_attribute(k, last, att);
+    double best = -NO_GAIN;
+    int cut = -1;
+    const double bound = last - mf;
+    const double left_minimum = k - 1 + mf;
+    for (int i = k; i <= bound; i++) {
+        const double w = working_value(cases[i]);
+        remove_from_branch(ctx, 3, w);
+        add_to_branch(ctx, 2, w);
+        if (attribute_value(i + 1, att) > attribute_value(i, att) && i >= left_minimum) {
+            const double v = compute_sd_reduction(ctx);
+            if (v > best + NO_GAIN) {
+                best = v;
+                cut = i;
+            }
+        }
+    }
+    if (best > NO_GAIN) {
+        ctx->gain[att] = best;
+        ctx->threshold[att] = round_threshold(attribute_value(cut, att), attribute_value(cut + 1, att));
+        if (ctx->sampling_fraction >= 1) test_cut_branches(att, first, k, cut, last, nullptr, ctx);
+    }
+}
+
+void evaluate_threshold_split_discrete_target(int att, int first, int last, PathContext* ctx) {
+    const int t_max = max_att_val[target_att];
+    int** rows = ctx->branch_target_counts;
+    for (int r = 0; r <= 3; r++) std::memset(rows[r] + 1, 0, sizeof(int) * static_cast<std::size_t>(t_max));
+    for (int r = 0; r <= 3; r++) ctx->branch_totals[r] = 0;
+    int k = first;
+    for (int i = first; i <= last; i++) {
+        const int t = value_code(cases[i][0]);
+        if (cases[i][att] == NA_VALUE_BITS) {
+            rows[1][t]++;
+            std::swap(cases[k], cases[i]);
+            k++;
+        } else {
+            rows[3][t]++;
+        }
+    }
+    const double mf = min_subset_discrete * ctx->sampling_fraction;
+    if (2 * mf > last - k + 1) return;
+    const int n = last - first + 1;
+    ctx->branch_totals[1] = k - first;
+    sort_cases_by_attribute(k, last, att);
+    const int preload_last = static_cast<int>(std::floor(k - 2 + mf));
+    for (int i = k; i <= preload_last; i++) {
+        const int t = value_code(cases[i][0]);
+        rows[3][t]--;
+        rows[2][t]++;
+    }
+    double best = -NO_GAIN;
+    double best_split_info = 0;
+    int cut = -1;
+    const double bound = last - mf;
+    for (int i = static_cast<int>(k - 1 + mf); i <= bound; i++) {
+        const int t = value_code(cases[i][0]);
+        rows[3][t]--;
+        rows[2][t]++;
+        if (attribute_value(i + 1, att) > attribute_value(i, att)) {
+            ctx->branch_totals[2] = i - k + 1;
+            ctx->branch_totals[3] = last - i;
+            const double g = compute_information_gain(3, n, ctx);
+            if (g > best + NO_GAIN) {
+                best = g;
+                cut = i;
+                best_split_info = compute_total_entropy(ctx->branch_totals, 1, 3) / n;
+                for (int r = 1; r <= 3; r++)
+                    std::memcpy(ctx->best_branch_target_counts[r] + 1, rows[r] + 1,
+                                sizeof(int) * static_cast<std::size_t>(t_max));
+            }
+        }
+    }
+    if (best > NO_GAIN) {
+        ctx->gain[att] = best;
+        ctx->split_info[att] = best_split_info;
+        ctx->threshold[att] = round_threshold(attribute_value(cut, att), attribute_value(cut + 1, att));
+        if (ctx->sampling_fraction >= 1)
+            test_cut_branches(att, first, k, cut, last, ctx->best_branch_target_counts, ctx);
+    }
+}

@@ -1,0 +1,282 @@
+// The worker pool of the Checking phase.
+//
+// Design. A pass over a target's subset tree is one top-level task that the
+// main thread pushes and then waits for; the main thread runs no task. Each
+// task may push one task per branch of the node it creates. Tasks wait on
+// one last-in-first-out stack (task_stack) guarded by task_mutex. Every
+// pushed task is signalled once on work_semaphore; a worker waits there,
+// pops the newest task, runs it and, under the same mutex, tests whether the
+// stack is empty with nothing running, which happens exactly once per pass,
+// at its end: then it releases done_semaphore and the main thread goes on.
+//
+// Why results do not depend on timing: tasks work on disjoint ranges of the
+// case array (a child's range lies inside its parent's, siblings do not
+// overlap), each writes only its own node and slot, each worker uses only
+// its own PathContext, nothing draws random numbers, and the analysis text
+// is written by the main thread after the pass in tree order.
+//
+// Signals are never lost: work_semaphore counts at most 32767, so a push
+// that finds it full counts the signal in deferred_signals, and every worker
+// that pops a task moves deferred signals back into the semaphore. Thus
+// semaphore count + deferred_signals = tasks on the stack, and whenever a
+// signal is deferred the semaphore is full, so some worker will wake and
+// hand it on.
+//
+// Failures: no exception leaves a worker. A task that ends the run (message
+// 8) is recorded; later tasks of the pass skip their bodies so the stack
+// drains, and the main thread rethrows after the pass's wait.
+#include <atomic>
+#include <cstdlib>
+
+#include "engine/engine.h"
+
+PathContext* worker_contexts = nullptr;
+PathContext* main_context = nullptr;
+platform::Mutex* task_mutex = nullptr;
+platform::Mutex* description_mutex = nullptr;
+platform::Mutex* progress_mutex = nullptr;
+std::uint8_t stop_workers = 0;
+
+namespace {
+
+constexpr int TASK_STACK_STEP = 128;
+constexpr int WORK_SIGNAL_MAXIMUM = 32767;
+
+platform::Thread** thread_handles = nullptr;
+int pool_size = 0;  // workers started with the current pool
+
+// Guarded by task_mutex.
+SubsetTask* task_stack = nullptr;
+int task_capacity = 0;
+int task_count = 0;
+int running_tasks = 0;
+int deferred_signals = 0;
+
+platform::Semaphore* work_semaphore = nullptr;
+platform::Semaphore* done_semaphore = nullptr;
+
+// The first fatal end of a run met by a task of the current pass.
+std::atomic<bool> pass_failed{false};
+int pass_failure_status = 1;  // guarded by task_mutex
+
+// Called with task_mutex held: one signal for one stored task.
+void signal_task() {
+    if (!platform::release_semaphore(work_semaphore)) deferred_signals += 1;
+}
+
+// Called with task_mutex held after a pop.
+void forward_deferred_signals() {
+    while (deferred_signals > 0 && platform::release_semaphore(work_semaphore)) deferred_signals -= 1;
+}
+
+void record_failure(int status) {
+    platform::MutexLock lock(task_mutex);
+    if (!pass_failed.load()) {
+        pass_failure_status = status;
+        pass_failed.store(true);
+    }
+}
+
+void run_task(const SubsetTask& task, PathContext* ctx) {
+    try {
+        if (*task.slot) deepen_subset_tree(task.depth, task.slot, task.parent, task.branch);
+        else expand_subset_node(task.first_case, task.last_case, task.depth, task.parent, task.branch,
+                                task.slot, ctx);
+    } catch (const RunEnd& end) {
+        record_failure(end.status);
+    } catch (...) {
+        record_failure(1);
+    }
+}
+
+// The body of every worker; its argument is the worker's own context.
+void run_subset_worker(void* argument) {
+    platform::set_default_fp_mode();
+    PathContext* ctx = static_cast<PathContext*>(argument);
+    for (;;) {
+        platform::wait_semaphore(work_semaphore);
+        if (stop_workers) return;
+        SubsetTask task;
+        {
+            platform::MutexLock lock(task_mutex);
+            task_count -= 1;
+            task = task_stack[task_count];
+            running_tasks += 1;
+            forward_deferred_signals();
+        }
+        if (!pass_failed.load()) run_task(task, ctx);
+        {
+            platform::MutexLock lock(task_mutex);
+            running_tasks -= 1;
+            if (running_tasks == 0 && task_count == 0) (void)platform::release_semaphore(done_semaphore);
+        }
+    }
+}
+
+std::uint8_t* zeroed_bytes(int n) { return calloc_array<std::uint8_t>(static_cast<std::uint64_t>(n)); }
+
+// rows x columns int32 in one block, with a row pointer table.
+int** int_table(int rows, int columns) {
+    int** table = calloc_array<int*>(static_cast<std::uint64_t>(rows));
+    int* block = calloc_array<int>(static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(columns));
+    for (int r = 0; r < rows; r++) table[r] = block + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
+    return table;
+}
+
+void free_int_table(int** table) {
+    if (!table) return;
+    std::free(table[0]);
+    std::free(table);
+}
+
+void allocate_context(PathContext* ctx) {
+    const int d = max_discr_val + 1;
+    const std::uint64_t atts = static_cast<std::uint64_t>(max_att) + 1;
+    ctx->branch_target_counts = int_table(max_discr_val + 2, d);
+    ctx->best_branch_target_counts = int_table(4, d);
+    ctx->branch_totals = calloc_array<int>(static_cast<std::uint64_t>(d));
+    ctx->target_counts = calloc_array<int>(static_cast<std::uint64_t>(d));
+    ctx->left_set = zeroed_bytes(d);
+    ctx->allowed_values = zeroed_bytes(d);
+    ctx->code_sum = calloc_array<double>(static_cast<std::uint64_t>(d));
+    ctx->code_sumsq = calloc_array<double>(static_cast<std::uint64_t>(d));
+    ctx->att_uses = calloc_array<int>(atts);
+    ctx->candidates = calloc_array<int>(atts);
+    ctx->gain = calloc_array<double>(atts);
+    ctx->split_info = calloc_array<double>(atts);
+    ctx->threshold = calloc_array<float>(atts);
+    ctx->best_bits = calloc_array<std::uint8_t*>(atts);
+    ctx->best_bits[0] = zeroed_bytes((max_discr_val >> 3) + 1);
+    ctx->joint_counts = calloc_array<int**>(atts);
+    ctx->code_target_sum = calloc_array<double*>(atts);
+    ctx->code_target_sumsq = calloc_array<double*>(atts);
+    for (int a = 1; a <= max_att; a++) {
+        if (!is_discrete_att(a)) continue;
+        ctx->best_bits[a] = zeroed_bytes(value_bits_bytes(a));
+        if (special_status[a] & SSTAT_IGNORED) continue;
+        ctx->joint_counts[a] = int_table(max_att_val[a] + 1, d);
+        ctx->code_target_sum[a] = calloc_array<double>(static_cast<std::uint64_t>(d));
+        ctx->code_target_sumsq[a] = calloc_array<double>(static_cast<std::uint64_t>(d));
+    }
+    if (save_analysis) {
+        ctx->text = static_cast<char*>(calloc_or_die(1000, 1));
+        ctx->text_capacity = 1000;
+    }
+    ctx->count = 0;
+}
+
+void free_context(PathContext* ctx) {
+    free_int_table(ctx->branch_target_counts);
+    free_int_table(ctx->best_branch_target_counts);
+    std::free(ctx->branch_totals);
+    std::free(ctx->target_counts);
+    std::free(ctx->left_set);
+    std::free(ctx->allowed_values);
+    std::free(ctx->code_sum);
+    std::free(ctx->code_sumsq);
+    std::free(ctx->att_uses);
+    std::free(ctx->candidates);
+    std::free(ctx->gain);
+    std::free(ctx->split_info);
+    std::free(ctx->threshold);
+    if (ctx->best_bits)
+        for (int a = 0; a <= max_att; a++) std::free(ctx->best_bits[a]);
+    std::free(ctx->best_bits);
+    for (int a = 1; a <= max_att; a++) {
+        if (ctx->joint_counts) free_int_table(ctx->joint_counts[a]);
+        if (ctx->code_target_sum) std::free(ctx->code_target_sum[a]);
+        if (ctx->code_target_sumsq) std::free(ctx->code_target_sumsq[a]);
+    }
+    std::free(ctx->joint_counts);
+    std::free(ctx->code_target_sum);
+    std::free(ctx->code_target_sumsq);
+    for (int i = 0; i < ctx->path_capacity; i++) std::free(ctx->path[i].value_bits);
+    std::free(ctx->path);
+    std::free(ctx->text);
+    *ctx = PathContext{};
+}
+
+}  // namespace
+
+void create_thread_pool() {
+    pool_size = worker_count < 1 ? 1 : worker_count;
+    worker_contexts = calloc_array<PathContext>(static_cast<std::uint64_t>(pool_size));
+    main_context = calloc_array<PathContext>(1);
+    thread_handles = calloc_array<platform::Thread*>(static_cast<std::uint64_t>(pool_size));
+    task_capacity = TASK_STACK_STEP;
+    task_stack = calloc_array<SubsetTask>(static_cast<std::uint64_t>(task_capacity));
+    task_count = running_tasks = deferred_signals = 0;
+    work_semaphore = platform::create_semaphore(0, WORK_SIGNAL_MAXIMUM);
+    done_semaphore = platform::create_semaphore(0, 1);
+    task_mutex = platform::create_mutex();
+    description_mutex = platform::create_mutex();
+    progress_mutex = platform::create_mutex();
+    if (!work_semaphore || !done_semaphore || !task_mutex || !description_mutex || !progress_mutex)
+        report_error(8, "", "");
+    stop_workers = 0;
+    pass_failed.store(false);
+    for (int w = 0; w < pool_size; w++) {
+        allocate_context(&worker_contexts[w]);
+        thread_handles[w] = platform::start_thread(run_subset_worker, &worker_contexts[w],
+                                                   platform::WORKER_STACK_BYTES);
+        if (!thread_handles[w]) report_error(8, "", "");
+    }
+    allocate_context(main_context);
+}
+
+void push_subset_task(int first, int last, int depth, SubsetNode** slot, SubsetNode* parent,
+                      int branch) {
+    if (is_stop_requested()) {
+        if (parent) {
+            (void)platform::release_semaphore(done_semaphore);
+            return;
+        }
+        stop_run_if_requested();
+    }
+    {
+        platform::MutexLock lock(task_mutex);
+        if (task_count == task_capacity) {
+            task_stack = realloc_array(task_stack, static_cast<std::uint64_t>(task_capacity) + TASK_STACK_STEP);
+            task_capacity += TASK_STACK_STEP;
+        }
+        task_stack[task_count] = SubsetTask{first, last, depth, branch, slot, parent};
+        task_count += 1;
+        signal_task();
+    }
+    if (parent) return;
+    platform::wait_semaphore(done_semaphore);
+    if (pass_failed.load()) {
+        pass_failed.store(false);
+        end_run(pass_failure_status);
+    }
+    stop_run_if_requested();
+}
+
+void stop_thread_pool() {
+    if (!worker_contexts) return;
+    stop_workers = 1;
+    for (int w = 0; w < pool_size; w++) {
+        if (!thread_handles[w]) continue;
+        // The stack is empty between passes, so the semaphore has room.
+        (void)platform::release_semaphore(work_semaphore);
+    }
+    for (int w = 0; w < pool_size; w++) platform::join_thread(thread_handles[w]);
+    std::free(thread_handles);
+    std::free(task_stack);
+    thread_handles = nullptr;
+    task_stack = nullptr;
+    task_capacity = task_count = 0;
+    platform::destroy_semaphore(work_semaphore);
+    platform::destroy_semaphore(done_semaphore);
+    platform::destroy_mutex(task_mutex);
+    platform::destroy_mutex(description_mutex);
+    platform::destroy_mutex(progress_mutex);
+    work_semaphore = done_semaphore = nullptr;
+    task_mutex = description_mutex = progress_mutex = nullptr;
+    for (int w = 0; w < pool_size; w++) free_context(&worker_contexts[w]);
+    free_context(main_context);
+    std::free(worker_contexts);
+    std::free(main_context);
+    worker_contexts = main_context = nullptr;
+    pool_size = 0;
+}

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine_tables.h"
+#include "sift/sift.h"
+#include "test_support.h"
+
+namespace {
+
+std::string check_and_report(int workers) {
+    CapturedOutput out;
+    run_check(workers);
+    report_anomalies();
+    release_checking_data();
+    return out.text();
+}
+
+TEST(CheckDriver, WholeDataOutlierBeyondTheGap) {
+    std::vector<std::vector<AttValue>> rows;
+    for (int i = 0; i < 40; i++) rows.push_back({cont(100.0f + i)});
+    rows.push_back({cont(300.0f)});
+    build_tables({{"x"}}, rows);
+    const std::string text = check_and_report(1);
+    std::printf("%s", text.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+// A deterministic mixed data set: y follows x, colour follows size, with a
+// few planted conditional anomalies.
+void build_mixed(int n) {
+    std::uint64_t s = 12345;
+    auto next = [&s]() {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<double>(s >> 11) / 9007199254740992.0;
+    };
+    std::vector<std::vector<AttValue>> rows;
+    for (int i = 0; i < n; i++) {
+        const float x = static_cast<float>(std::floor(next() * 1000) / 10);
+        const int size = 2 + static_cast<int>(next() * 3);            // codes 2..4
+        const int region = 2 + static_cast<int>(next() * 6);          // codes 2..7
+        float y = static_cast<float>(std::floor((x * 2 + next() * 10) * 10) / 10);
+        int colour = size == 2 ? 2 : (size == 3 ? 3 : 2 + static_cast<int>(next() * 2));
+        if (i % 997 == 500) y += 80;          // far from its x
+        if (i % 1009 == 300 && size == 2) colour = 3;
+        rows.push_back({cont(x), code(size), code(region), cont(y), code(colour),
+                        next() < 0.02 ? MISSING_VALUE_BITS : cont(static_cast<float>(next() * 50))});
+    }
+    build_tables({{"x"}, {"size", 4, 0, {"s", "m", "l"}}, {"region", 7, 0, {"r1", "r2", "r3", "r4", "r5", "r6"}},
+                  {"y"}, {"colour", 3, 0, {"red", "blue"}}, {"z"}},
+                 rows);
+}
+
+std::string check_saved(int workers) {
+    CapturedOutput out;
+    file_stem = "check_driver_test_mixed";
+    run_check(workers, true);
+    report_anomalies();
+    release_checking_data();
+    std::string sift;
+    if (std::FILE* f = std::fopen("check_driver_test_mixed.sift", "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) sift += static_cast<char>(c);
+        std::fclose(f);
+    }
+    std::remove("check_driver_test_mixed.sift");
+    return out.text() + "\n--- sift ---\n" + sift;
+}
+
+TEST(CheckDriver, SameResultForAnyWorkerCount) {
+    build_mixed(3000);
+    const std::string one = check_saved(1);
+    build_mixed(3000);
+    const std::string eight = check_saved(8);
+    EXPECT_EQ(one, eight);
+    std::printf("%s", one.substr(0, 3000).c_str());
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Builds a data set in memory for the engine's unit tests: attribute tables
+// and case records as the readers would leave them.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/data.h"
+#include "engine/engine.h"
+
+struct TestAttribute {
+    TestAttribute(const char* n, int v = 0, std::uint8_t st = 0, std::vector<std::string> nm = {})
+        : name(n), values(v), status(st), names(std::move(nm)) {}
+    std::string name;
+    int values;                       // 0: continuous; else value codes incl. code 1 (N/A)
+    std::uint8_t status;              // SSTAT_* bits
+    std::vector<std::string> names;   // value names of codes 2.. (discrete)
+};
+
+// Fills the attribute tables and allocates one record per row; a row gives
+// each attribute's cell (use cont() and code() below).
+inline void build_tables(const std::vector<TestAttribute>& atts, const std::vector<std::vector<AttValue>>& rows) {
+    max_att = static_cast<int>(atts.size());
+    att_name = static_cast<char**>(std::calloc(max_att + 1, sizeof(char*)));
+    special_status = static_cast<std::uint8_t*>(std::calloc(max_att + 1, 1));
+    max_att_val = static_cast<int*>(std::calloc(max_att + 1, sizeof(int)));
+    att_value_name = static_cast<char***>(std::calloc(max_att + 1, sizeof(char**)));
+    att_def = static_cast<DefinitionElement**>(std::calloc(max_att + 1, sizeof(DefinitionElement*)));
+    max_discr_val = 3;
+    for (int a = 1; a <= max_att; a++) {
+        const TestAttribute& t = atts[a - 1];
+        att_name[a] = copy_text(t.name.c_str());
+        special_status[a] = t.status;
+        max_att_val[a] = t.values;
+        if (t.values > max_discr_val) max_discr_val = t.values;
+        if (t.values) {
+            att_value_name[a] = static_cast<char**>(std::calloc(t.values + 1, sizeof(char*)));
+            att_value_name[a][1] = copy_text("N/A");
+            for (int c = 2; c <= t.values; c++)
+                att_value_name[a][c] = copy_text(c - 2 < static_cast<int>(t.names.size()) ? t.names[c - 2].c_str() : "v");
+        }
+    }
+    label_att = 0;
+    label_pool = nullptr;
+    case_record_cells = max_att + 4;
+    max_case = static_cast<int>(rows.size()) - 1;
+    last_data_case = max_case;
+    cases = static_cast<CaseRecord*>(std::calloc(rows.size() + 1, sizeof(CaseRecord)));
+    for (std::size_t i = 0; i < rows.size(); i++) {
+        AttValue* r = static_cast<AttValue*>(std::calloc(case_record_cells, sizeof(AttValue)));
+        for (int a = 1; a <= max_att; a++) r[a] = rows[i][a - 1];
+        set_case_score(r, 1.0f);
+        cases[i] = r;
+    }
+}
+
+inline AttValue cont(float v) { return float_to_bits(v); }
+inline AttValue code(int c) { return static_cast<AttValue>(c); }
+
+// Runs the check on the tables as checker_main does, with saving switched
+// off unless asked; the cases end in input order and the run tables stay
+// for the report (release_checking_data frees them).
+inline void run_check(int workers, bool save = false) {
+    worker_count = workers;
+    save_analysis = save;
+    description_count = 0;
+    saved_case_order = static_cast<CaseRecord*>(std::calloc(max_case + 1, sizeof(CaseRecord)));
+    std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
+    check_all_attributes();
+    std::free(cases);
+    cases = saved_case_order;
+    saved_case_order = nullptr;
+    stop_thread_pool();
+}
