@@ -1,17 +1,807 @@
-// Placeholder until the analysis-file header lands: opens <stem>.sift for
-// writing and writes no header.
+// The analysis file <stem>.sift: the one routine that opens it, its header
+// (written when a check opens the file, read back when an inspection opens
+// it) and the checked writes through which the header and every record
+// reach the file.
+//
+// The file is written "wb" and read "rb", so lines end in a bare line feed
+// on every platform. The header is a sequence of entries, each a key, '=',
+// a value and exactly one separator (a blank or a line feed); the next key
+// begins right after the separator:
+//
+//   entry       written as                                 holds
+//   id          id="Quorvex 2.02 Y-MM-DD"\n                release and date (below)
+//   atts        atts="%d"\n                                max_att
+//   att         att="name"                                 starts the line of attribute 1, 2, ...
+//   sstat        sstat="%d"                                special_status, as a signed byte
+//   def          def=<element>,<element>,...               only for a defined attribute
+//   elts         elts="name of code 2","code 3",...        only when max_att_val >= 2
+//   prec         prec="%d"                                 att_prec, only when > 0
+//               \n                                         ends the attribute's line
+//   label       label="name"\n                             only when label_att != 0
+//   minabnorm   minabnorm="%g"\n                           the last entry
+//
+// A value is made of quoted texts: '"', the characters with a backslash
+// before every '"' and '\', then '"'. Blanks and line feeds end a value
+// only outside quotes.
+//
+// A definition element (att_def, in list order up to and including the
+// first OP_END) is '=' for the first and ',' for the others, then
+//
+//   element  := '"' op '"' ':' operand             op: the DefinitionOp, "%d"
+//   operand  := '"' text '"'                        OP_ATTRIBUTE: the attribute, "%d"
+//                                                   OP_STRING: the text
+//                                                   other ops: the float, "%g"
+//             | '?'                                 OP_STRING without text (a missing value)
+//             | '#' hex hex hex hex hex hex hex hex other ops: the float's 32 bits
+//
+// The two unquoted forms carry what a quoted one cannot: a string element
+// that has no text (an empty text would not equal a missing value), and a
+// float that "%g" cannot carry at all, which would otherwise read back as
+// another kind of number: the missing-value pattern, denormals (the N/A
+// pattern among them, which the checker's denormals-are-zero mode would
+// also print as 0), infinities, NaN, and numbers at the edge of the range
+// whose six digits fall outside it. Every other number keeps "%g" and its
+// six significant digits.
+//
+// The id's date: the local date of writing, except when the check has set a
+// timestamp base from a year Y (set_timestamp_base) and the local date lies
+// in another year; then it is the date of Y nearest to it (Y-01-01 or
+// Y-12-31). The reader takes the year of the id as the base year, so an
+// inspection encodes timestamps on exactly the scale of the check even when
+// the local year and the universal year differ (around New Year).
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/number_format.h"
+#include "platform/number_parse.h"
+#include "platform/platform.h"
 #include "sift/sift.h"
 
 std::FILE* analysis_file = nullptr;
-const char* analysis_file_suffix = ".sift";
+const char* analysis_file_suffix = "";
 
-void switch_analysis_file(const char* suffix, bool write) {
-    if (!write) return;
-    analysis_file_suffix = suffix;
-    analysis_file = open_stem_file(suffix, "wb");
-    if (!analysis_file) report_error(0, "", " for writing");
-    write_analysis_header(suffix);
+namespace {
+
+constexpr const char* RELEASE = "2.02";
+
+// State of the open analysis file, kept with it.
+std::string analysis_suffix_text;                  // what analysis_file_suffix points to
+bool analysis_file_writing = false;                // opened "wb" (else "rb")
+char analysis_file_path[FILE_PATH_CAPACITY] = "";  // its name, for the write-failure message
+
+// ---------------------------------------------------------------------------
+// Writing
+
+[[noreturn]] void fail_analysis_write() {
+    if (analysis_file) std::fclose(analysis_file);
+    analysis_file = nullptr;
+    platform::delete_file(analysis_file_path);
+    std::memcpy(file_path, analysis_file_path, sizeof file_path);
+    report_error(0, "", " for writing");
+    end_run(1);  // not reached: message 0 is fatal
 }
 
-void write_analysis_header(const char*) {}
-void read_analysis_header(const char*) {}
+void write_line(const std::string& line) { write_analysis_text(line.data(), line.size()); }
+
+// Appends prefix and the quoted text to line.
+void write_quoted_value(const char* prefix, const char* text, std::string& line) {
+    line += prefix;
+    line += '"';
+    for (const char* p = text ? text : ""; *p; p++) {
+        if (*p == '"' || *p == '\\') line += '\\';
+        line += *p;
+    }
+    line += '"';
+}
+
+constexpr AttValue FLOAT_EXPONENT_MASK = 0x7F800000u;
+constexpr AttValue FLOAT_MAGNITUDE_MASK = 0x7FFFFFFFu;
+
+// Zero, or a finite number that is not denormal.
+bool is_zero_or_normal(AttValue bits) {
+    const AttValue exponent = bits & FLOAT_EXPONENT_MASK;
+    if (exponent == FLOAT_EXPONENT_MASK) return false;
+    return exponent != 0 || (bits & FLOAT_MAGNITUDE_MASK) == 0;
+}
+
+// True when the "%g" text of the float reads back as a number of its own
+// kind (zero for zero, a normal number for a normal one). Decided on the
+// bits, so the answer is the same in every floating-point mode.
+bool g_format_carries(AttValue bits) {
+    if (bits == MISSING_VALUE_BITS || !is_zero_or_normal(bits)) return false;
+    const std::string text = platform::format_text("%g", static_cast<double>(bits_to_float(bits)));
+    const float back = static_cast<float>(platform::parse_decimal(text.c_str(), nullptr, false));
+    const AttValue back_bits = float_to_bits(back);
+    const bool zero = (bits & FLOAT_MAGNITUDE_MASK) == 0;
+    return is_zero_or_normal(back_bits) && ((back_bits & FLOAT_MAGNITUDE_MASK) == 0) == zero;
+}
+
+AttValue operand_bits(const DefinitionElement& element) {
+    AttValue bits;
+    std::memcpy(&bits, &element.operand, sizeof bits);
+    return bits;
+}
+
+void write_definition(const DefinitionElement* list, std::string& line) {
+    line += " def";
+    for (int i = 0;; i++) {
+        const DefinitionElement& element = list[i];
+        platform::format_append(line, "%c\"%d\"", i == 0 ? '=' : ',', static_cast<int>(element.op));
+        if (element.op == OP_ATTRIBUTE) {
+            platform::format_append(line, ":\"%lld\"", static_cast<long long>(element.operand.att));
+        } else if (element.op == OP_STRING) {
+            if (element.operand.text) write_quoted_value(":", element.operand.text, line);
+            else line += ":?";
+        } else {
+            const AttValue bits = operand_bits(element);
+            if (g_format_carries(bits)) {
+                platform::format_append(line, ":\"%g\"", static_cast<double>(bits_to_float(bits)));
+            } else {
+                platform::format_append(line, ":#%08x", static_cast<unsigned>(bits));
+            }
+        }
+        if (element.op == OP_END) break;
+    }
+}
+
+// The atts entry, one line per attribute, and the label entry.
+void write_attribute_section() {
+    std::string line;
+    platform::format_append(line, "atts=\"%d\"\n", max_att);
+    write_line(line);
+    for (int a = 1; a <= max_att; a++) {
+        line.clear();
+        write_quoted_value("att=", att_name[a], line);
+        platform::format_append(line, " sstat=\"%d\"",
+                                static_cast<int>(static_cast<std::int8_t>(special_status[a])));
+        if (att_def && att_def[a]) write_definition(att_def[a], line);
+        if (max_att_val[a] >= 2) {
+            // Code 1 ("N/A") is never written: the reader supplies it.
+            write_quoted_value(" elts=", att_value_name[a][2], line);
+            for (int code = 3; code <= max_att_val[a]; code++) {
+                write_quoted_value(",", att_value_name[a][code], line);
+            }
+        }
+        if (att_prec && att_prec[a] > 0) platform::format_append(line, " prec=\"%d\"", att_prec[a]);
+        line += '\n';
+        write_line(line);
+    }
+    if (label_att != 0) {
+        line.clear();
+        write_quoted_value("label=", att_name[label_att], line);
+        line += '\n';
+        write_line(line);
+    }
+}
+
+// The year Y whose set_timestamp_base gave the current timestamp_base_day,
+// or 0 when no base is set (or it came from no year of four digits).
+int timestamp_base_year() {
+    const int base = timestamp_base_day;
+    if (base == 0) return 0;
+    const int estimate = static_cast<int>((base - 93) / 365.2425) + 15;
+    if (estimate < 1 || estimate > 9999) return 0;
+    int found = 0;
+    for (int year = estimate - 2; year <= estimate + 2 && found == 0; year++) {
+        set_timestamp_base(year);
+        if (timestamp_base_day == base) found = year;
+    }
+    timestamp_base_day = base;
+    return found;
+}
+
+}  // namespace
+
+void write_analysis_text(const char* text, std::size_t length) {
+    if (!analysis_file || length == 0) return;
+    if (std::fwrite(text, 1, length, analysis_file) != length) fail_analysis_write();
+}
+
+void close_analysis_file() {
+    std::FILE* file = analysis_file;
+    if (!file) return;
+    if (!analysis_file_writing) {
+        analysis_file = nullptr;
+        std::fclose(file);
+        return;
+    }
+    // A full disk often shows only when the buffer is flushed or the file
+    // closed: both are checked like every write.
+    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    analysis_file = nullptr;
+    const bool closed = std::fclose(file) == 0;
+    if (!flushed || !closed) fail_analysis_write();
+}
+
+std::string format_analysis_id(const std::tm& local_now) {
+    int year = local_now.tm_year + 1900;
+    int month = local_now.tm_mon + 1;
+    int day = local_now.tm_mday;
+    const int base_year = timestamp_base_year();
+    if (base_year != 0 && base_year != year) {
+        month = year < base_year ? 1 : 12;
+        day = year < base_year ? 1 : 31;
+        year = base_year;
+    }
+    return platform::format_text("id=\"Quorvex %s %d-%d%d-%d%d\"\n", RELEASE, year, month / 10,
+                                 month % 10, day / 10, day % 10);
+}
+
+void write_analysis_header(const char* suffix) {
+    analysis_file = open_stem_file(suffix, "wb");
+    if (!analysis_file) report_error(0, "", " for writing");
+    analysis_file_writing = true;
+    std::memcpy(analysis_file_path, file_path, sizeof analysis_file_path);
+    write_line(format_analysis_id(platform::local_time_now()));
+    write_attribute_section();
+    write_line(platform::format_text("minabnorm=\"%g\"\n", static_cast<double>(minabnorm)));
+}
+
+void switch_analysis_file(const char* suffix, bool write) {
+    if (analysis_file && analysis_suffix_text == suffix) return;
+    analysis_suffix_text = suffix;
+    analysis_file_suffix = analysis_suffix_text.c_str();
+    if (analysis_file) {
+        if (analysis_file_writing) write_analysis_text("\n", 1);
+        close_analysis_file();
+    }
+    if (write) write_analysis_header(suffix);
+    else read_analysis_header(suffix);
+}
+
+char* unquote_token(char* text) {
+    const char* from = text + 1;
+    char* to = text;
+    while (*from != '\0' && *from != '"') {
+        if (*from == '\\' && from[1] != '\0') from++;
+        *to++ = *from++;
+    }
+    // The copy always trails the source by at least the opening quote, so
+    // the terminator lands before the closing quote.
+    *to = '\0';
+    for (char* p = to + 1; p < from; p++) *p = '-';
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+//
+// The reader treats the file as outside input. Beyond the grammar above it
+// checks, with message 30 naming the entry:
+//   - the shape of every value: exactly one quoted text, or for elts a
+//     list of them separated by ',', or for def the element grammar; a
+//     carriage return just before a line feed is dropped, so a file whose
+//     line ends were converted still reads; a NUL byte is never valid;
+//   - the order the writer keeps: one atts before any attribute entry; for
+//     each attribute att first, then sstat, def, elts and prec at most once
+//     each and in that order; no more att entries than atts announced, and
+//     all of them before label and minabnorm;
+//   - every number against the range of its table: atts 0..1000000, sstat
+//     a byte (-128..255), prec 0..255, at most 2^24 - 1 value codes;
+//   - every definition: known ops, attributes declared before the defined
+//     one, and operand kinds that follow the compiler's rules, so that the
+//     evaluator's stack of EVALUATION_STACK_CELLS never under- or overflows
+//     and a text is never read as a number or the other way round; one
+//     result, of a kind that agrees with the attribute (logical: the codes
+//     t and f; numeric or text: not discrete);
+//   - a label that names an attribute must name an ignored attribute
+//     without a definition, whose cells hold label-pool offsets.
+// Numbers inside quotes are read as the scanf conversion of the entry
+// reads them: leading blanks skipped, the longest prefix that forms a
+// number ("%d": sign and digits, 32-bit and saturating; "%g": a decimal
+// number without hexadecimal, infinity or NaN forms), the rest ignored.
+
+namespace {
+
+constexpr int KEY_CAPACITY = 20;  // 19 characters and the terminator
+constexpr std::size_t VALUE_GROWTH = 10000;
+constexpr std::size_t VALUE_SPARE = 3;  // an escape pair and the terminator always fit
+constexpr int MAX_HEADER_ATTS = 1000000;
+constexpr int LIST_GROWTH = 100;
+constexpr int EVALUATION_STACK_CELLS = 100;
+
+enum HeaderKey : int {
+    KEY_NONE = 0,
+    KEY_ID = 1,
+    KEY_ATTS = 2,
+    KEY_ATT = 3,
+    KEY_SSTAT = 4,
+    KEY_ELTS = 5,
+    KEY_PREC = 6,
+    KEY_LABEL = 7,
+    KEY_DEF = 8,
+    KEY_MINABNORM = 9,
+    KEY_COUNT = 10,
+};
+
+// Entry 0 is never matched: the lookup starts at 1.
+constexpr std::array<const char*, KEY_COUNT> header_keys = {
+    "null", "id", "atts", "att", "sstat", "elts", "prec", "label", "def", "minabnorm",
+};
+
+// Where an attribute entry stands in its line: each must come after the
+// one before it.
+constexpr std::array<int, KEY_COUNT> line_stage = {0, 0, 0, 0, 1, 3, 4, 0, 2, 0};
+constexpr int STAGE_CLOSED = 5;
+
+char header_key[KEY_CAPACITY];
+bool header_key_has_nul = false;
+char* header_value = nullptr;          // header_value_capacity + VALUE_SPARE bytes
+std::size_t header_value_capacity = 0;
+std::size_t header_value_length = 0;
+bool header_value_has_nul = false;
+
+// The reader's place in the header.
+struct HeaderReading {
+    bool tables_made = false;  // atts has been read
+    int att = 0;               // current attribute; 0 before the first att
+    int stage = STAGE_CLOSED;  // line_stage of the latest entry of att
+    bool has_elts = false;
+    char def_kind = 0;         // result kind of att's definition, 0 without one
+    int value_capacity = 0;    // slots of att's value list
+};
+HeaderReading reading;
+
+[[noreturn]] void corrupted(const char* entry) {
+    report_error(30, entry, "");
+    end_run(1);  // not reached: message 30 is fatal
+}
+
+void grow_header_value() {
+    header_value_capacity += VALUE_GROWTH;
+    header_value = static_cast<char*>(realloc_or_die(header_value, header_value_capacity + VALUE_SPARE));
+}
+
+void store_value_char(int c) {
+    if (header_value_length >= header_value_capacity) grow_header_value();
+    if (c == '\0') header_value_has_nul = true;
+    header_value[header_value_length++] = static_cast<char>(c);
+}
+
+// entry := key '=' value separator
+// Reads one entry into header_key and header_value; returns the key's
+// index in header_keys, or KEY_NONE.
+int read_header_token() {
+    int n = 0;
+    header_key_has_nul = false;
+    for (;;) {
+        const int c = platform::read_byte(analysis_file);
+        if (c == EOF) corrupted("EOF");
+        if (c == '=') break;
+        if (n == KEY_CAPACITY - 1) corrupted("EOF");
+        if (c == '\0') header_key_has_nul = true;
+        header_key[n++] = static_cast<char>(c);
+    }
+    header_key[n] = '\0';
+
+    header_value_length = 0;
+    header_value_has_nul = false;
+    bool quoted = false;
+    bool plain_carriage_return = false;  // the latest character was an unescaped CR outside quotes
+    for (;;) {
+        int c = platform::read_byte(analysis_file);
+        if (c == EOF) corrupted("EOF");
+        if (!quoted && (c == ' ' || c == '\n')) {
+            if (c == '\n' && plain_carriage_return) header_value_length--;
+            break;
+        }
+        plain_carriage_return = !quoted && c == '\r';
+        store_value_char(c);
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\\') {
+            c = platform::read_byte(analysis_file);
+            if (c == EOF) corrupted("EOF");
+            store_value_char(c);
+        }
+    }
+    if (!header_value) grow_header_value();  // an empty first value still needs a buffer
+    header_value[header_value_length] = '\0';
+
+    if (header_key_has_nul) return KEY_NONE;
+    for (int k = 1; k < KEY_COUNT; k++) {
+        if (std::strcmp(header_key, header_keys[static_cast<std::size_t>(k)]) == 0) return k;
+    }
+    return KEY_NONE;
+}
+
+// Unquotes the quoted text at position (bounded by end) and moves position
+// past its closing quote; false when no quoted text stands there.
+bool take_quoted(char*& position, char* end, char*& plain) {
+    if (position >= end || *position != '"') return false;
+    plain = unquote_token(position);
+    char* closing = plain + std::strlen(plain) + 1;
+    while (closing < end && *closing != '"') closing++;
+    if (closing >= end) return false;
+    position = closing + 1;
+    return true;
+}
+
+char* header_value_end() { return header_value + header_value_length; }
+
+// The plain text of a value that must be exactly one quoted text.
+char* single_quoted_value(const char* entry) {
+    char* position = header_value;
+    char* plain = nullptr;
+    if (!take_quoted(position, header_value_end(), plain) || position != header_value_end()) corrupted(entry);
+    return plain;
+}
+
+bool scan_int(const char* text, std::int32_t& value) {
+    const char* end = nullptr;
+    value = platform::parse_long32(text, &end);
+    return end != text;
+}
+
+bool scan_float(const char* text, float& value) {
+    const char* end = nullptr;
+    value = static_cast<float>(platform::parse_decimal(text, &end, false));
+    return end != text;
+}
+
+// A number of the single quoted value, within low..high.
+std::int32_t int_entry(const char* entry, std::int32_t low, std::int32_t high) {
+    std::int32_t value = 0;
+    if (!scan_int(single_quoted_value(entry), value) || value < low || value > high) corrupted(entry);
+    return value;
+}
+
+void make_tables(int n) {
+    const std::uint64_t entries = static_cast<std::uint64_t>(n) + 1;
+    max_att = n;
+    att_name = calloc_array<char*>(entries);
+    special_status = calloc_array<std::uint8_t>(entries);
+    att_def = calloc_array<DefinitionElement*>(entries);
+    att_value_name = calloc_array<char**>(entries);
+    max_att_val = calloc_array<int>(entries);
+    att_prec = calloc_array<std::uint8_t>(entries);
+    log_scale = calloc_array<std::uint8_t>(entries);
+    low_limit = calloc_array<float>(entries);
+    high_limit = calloc_array<float>(entries);
+    label_att = 0;
+}
+
+// A value list holding only code 1, "N/A"; the codes read follow it.
+void start_value_list(int a) {
+    reading.value_capacity = LIST_GROWTH;
+    att_value_name[a] = calloc_array<char*>(static_cast<std::uint64_t>(reading.value_capacity));
+    att_value_name[a][1] = copy_text("N/A");
+    max_att_val[a] = 1;
+}
+
+void add_value_name(int a, const char* name) {
+    // Codes share a cell with other bits: they must fit the code mask.
+    if (max_att_val[a] >= static_cast<int>(VALUE_CODE_MASK)) corrupted("elts");
+    if (reading.value_capacity <= max_att_val[a] + 3) {
+        const int old_capacity = reading.value_capacity;
+        reading.value_capacity += LIST_GROWTH;
+        att_value_name[a] = realloc_array(att_value_name[a], static_cast<std::uint64_t>(reading.value_capacity));
+        std::memset(att_value_name[a] + old_capacity, 0,
+                    sizeof(char*) * static_cast<std::size_t>(LIST_GROWTH));
+    }
+    max_att_val[a] += 1;
+    att_value_name[a][max_att_val[a]] = copy_text(name);
+}
+
+// Checks made when an attribute's line is complete.
+void finish_attribute() {
+    const int a = reading.att;
+    if (a == 0 || reading.stage == STAGE_CLOSED) return;
+    reading.stage = STAGE_CLOSED;
+    // A "discrete" attribute that collected no value has only code 1 and
+    // no elts entry; it still needs that code's name, as in the check.
+    if (!reading.has_elts && (special_status[a] & SSTAT_DISCRETE_N)) start_value_list(a);
+    if (reading.def_kind != 0) {
+        const bool logical_codes = max_att_val[a] == 3 && (special_status[a] & SSTAT_DISCRETE_N) == 0;
+        if (reading.def_kind == 'B' ? !logical_codes : is_discrete_att(a)) corrupted("def");
+    }
+}
+
+// The per-attribute entries need their attribute's att before them, in
+// the writer's order.
+void enter_line_stage(int key) {
+    const int stage = line_stage[static_cast<std::size_t>(key)];
+    if (!reading.tables_made || reading.att == 0 || reading.stage >= stage) {
+        corrupted(header_keys[static_cast<std::size_t>(key)]);
+    }
+    reading.stage = stage;
+}
+
+// label and minabnorm follow the line of the last attribute.
+void require_all_attributes() {
+    if (!reading.tables_made) corrupted("atts");
+    finish_attribute();
+    if (reading.att != max_att) corrupted("att");
+}
+
+// ---- definitions ----------------------------------------------------------
+
+// Operand kinds, as the definition compiler names them.
+constexpr char KIND_LOGICAL = 'B';
+constexpr char KIND_NUMERIC = 'N';
+constexpr char KIND_STRING = 'S';
+constexpr char KIND_SAME = '=';  // both operands of one kind, whichever
+
+// What an op takes from the evaluation stack and leaves on it.
+struct OpRule {
+    std::int16_t op;
+    int operands;  // cells taken (0 for an operand element)
+    char needs;    // kind each taken cell must have
+    char result;   // kind of the cell left (0: decided by the attribute)
+};
+
+constexpr std::array<OpRule, 27> op_rules = {{
+    {OP_ATTRIBUTE, 0, 0, 0},
+    {OP_NUMBER, 0, 0, KIND_NUMERIC},
+    {OP_STRING, 0, 0, KIND_STRING},
+    {10, 2, KIND_LOGICAL, KIND_LOGICAL},   // and
+    {11, 2, KIND_LOGICAL, KIND_LOGICAL},   // or
+    {20, 2, KIND_SAME, KIND_LOGICAL},      // =
+    {21, 2, KIND_SAME, KIND_LOGICAL},      // <>
+    {22, 2, KIND_NUMERIC, KIND_LOGICAL},   // >
+    {23, 2, KIND_NUMERIC, KIND_LOGICAL},   // >=
+    {24, 2, KIND_NUMERIC, KIND_LOGICAL},   // <
+    {25, 2, KIND_NUMERIC, KIND_LOGICAL},   // <=
+    {26, 2, KIND_STRING, KIND_LOGICAL},    // = on texts
+    {27, 2, KIND_STRING, KIND_LOGICAL},    // <> on texts
+    {30, 2, KIND_NUMERIC, KIND_NUMERIC},   // +
+    {31, 2, KIND_NUMERIC, KIND_NUMERIC},   // -
+    {32, 1, KIND_NUMERIC, KIND_NUMERIC},   // unary -
+    {33, 2, KIND_NUMERIC, KIND_NUMERIC},   // *
+    {34, 2, KIND_NUMERIC, KIND_NUMERIC},   // /
+    {35, 2, KIND_NUMERIC, KIND_NUMERIC},   // %
+    {36, 2, KIND_NUMERIC, KIND_NUMERIC},   // ^
+    {40, 1, KIND_NUMERIC, KIND_NUMERIC},   // sin
+    {41, 1, KIND_NUMERIC, KIND_NUMERIC},   // cos
+    {42, 1, KIND_NUMERIC, KIND_NUMERIC},   // tan
+    {43, 1, KIND_NUMERIC, KIND_NUMERIC},   // log
+    {44, 1, KIND_NUMERIC, KIND_NUMERIC},   // exp
+    {45, 1, KIND_NUMERIC, KIND_NUMERIC},   // int
+    {OP_END, 1, 0, 0},
+}};
+
+const OpRule* find_op_rule(std::int32_t op) {
+    for (const OpRule& rule : op_rules) {
+        if (rule.op == op) return &rule;
+    }
+    return nullptr;
+}
+
+// The kinds of the cells the list leaves on the evaluation stack.
+struct KindStack {
+    char kinds[EVALUATION_STACK_CELLS];
+    int height = 0;
+};
+
+// Applies an element to the stack; false when its operands are missing or
+// of the wrong kinds, or the stack would overflow.
+bool apply_op_rule(const OpRule& rule, const DefinitionElement& element, KindStack& stack) {
+    if (rule.op == OP_END) return stack.height == 1;
+    if (stack.height < rule.operands) return false;
+    const char* top = stack.kinds + stack.height - rule.operands;
+    for (int i = 0; i < rule.operands; i++) {
+        const char expected = rule.needs == KIND_SAME ? top[0] : rule.needs;
+        if (top[i] != expected) return false;
+    }
+    stack.height -= rule.operands;
+    if (stack.height == EVALUATION_STACK_CELLS) return false;
+    char result = rule.result;
+    if (element.op == OP_ATTRIBUTE) {
+        result = is_discrete_att(static_cast<int>(element.operand.att)) ? KIND_STRING : KIND_NUMERIC;
+    }
+    stack.kinds[stack.height++] = result;
+    return true;
+}
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// operand := '"' text '"' | '?' | '#' 8 hex digits; false when malformed.
+bool read_operand(char*& position, char* end, int a, DefinitionElement& element) {
+    if (position < end && *position == '?') {
+        position++;
+        return element.op == OP_STRING;  // text stays null
+    }
+    if (position < end && *position == '#') {
+        if (element.op == OP_ATTRIBUTE || element.op == OP_STRING || end - position < 9) return false;
+        AttValue bits = 0;
+        for (int i = 1; i <= 8; i++) {
+            const char c = position[i];
+            if (!is_hex_digit(c)) return false;
+            bits = bits * 16 + static_cast<AttValue>(c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        }
+        position += 9;
+        std::memcpy(&element.operand, &bits, sizeof bits);
+        return true;
+    }
+    char* text = nullptr;
+    if (!take_quoted(position, end, text)) return false;
+    if (element.op == OP_STRING) {
+        element.operand.text = copy_text(text);
+        return true;
+    }
+    if (element.op == OP_ATTRIBUTE) {
+        // A definition refers only to attributes declared before it.
+        std::int32_t att = 0;
+        if (!scan_int(text, att) || att < 1 || att >= a) return false;
+        element.operand.att = att;
+        return true;
+    }
+    float number = 0;
+    if (!scan_float(text, number)) return false;
+    const AttValue bits = float_to_bits(number);
+    std::memcpy(&element.operand, &bits, sizeof bits);
+    return true;
+}
+
+// def := element (',' element)*, the last and only the last being OP_END.
+// The list is att_def[a] from its first element on, and always ends with
+// an OP_END, so a header refused half-way leaves a list that releases.
+void read_definition_entry(int a) {
+    missing_marker = bits_to_float(MISSING_VALUE_BITS);
+    na_marker = bits_to_float(NA_VALUE_BITS);
+    int capacity = LIST_GROWTH;
+    DefinitionElement* list = calloc_array<DefinitionElement>(static_cast<std::uint64_t>(capacity));
+    list[0].op = OP_END;
+    att_def[a] = list;
+
+    KindStack stack;
+    char* position = header_value;
+    char* const end = header_value_end();
+    for (int count = 0;; count++) {
+        if (count >= capacity - 1) {
+            capacity += LIST_GROWTH;
+            list = realloc_array(list, static_cast<std::uint64_t>(capacity));
+            std::memset(static_cast<void*>(list + capacity - LIST_GROWTH), 0,
+                        sizeof(DefinitionElement) * static_cast<std::size_t>(LIST_GROWTH));
+            att_def[a] = list;
+        }
+        char* op_text = nullptr;
+        std::int32_t op = 0;
+        if (!take_quoted(position, end, op_text) || !scan_int(op_text, op)) corrupted("def");
+        const OpRule* rule = find_op_rule(op);
+        if (!rule || position >= end || *position != ':') corrupted("def");
+        position++;
+
+        DefinitionElement& element = list[count];
+        element.op = static_cast<std::int16_t>(op);
+        element.operand.att = 0;
+        list[count + 1].op = OP_END;
+        if (!read_operand(position, end, a, element)) corrupted("def");
+        if (!apply_op_rule(*rule, element, stack)) corrupted("def");
+        if (element.op == OP_END) {
+            if (position != end) corrupted("def");
+            break;
+        }
+        if (position >= end || *position != ',') corrupted("def");
+        position++;
+    }
+    reading.def_kind = stack.kinds[0];
+}
+
+// ---- the other entries ----------------------------------------------------
+
+// id: the raw value's last 11 characters read as "%d-%d-%d" give the year
+// of the timestamp base; a value without them changes nothing.
+void read_id_entry() {
+    if (header_value_length < 11) return;
+    const char* p = header_value + header_value_length - 11;
+    std::int32_t fields[3] = {0, 0, 0};
+    for (int i = 0; i < 3; i++) {
+        if (i > 0 && *p++ != '-') return;
+        const char* end = nullptr;
+        fields[i] = platform::parse_long32(p, &end);
+        if (end == p) return;
+        p = end;
+    }
+    if (fields[0] >= 1 && fields[0] <= 9999) set_timestamp_base(fields[0]);
+}
+
+void read_att_entry() {
+    if (!reading.tables_made) corrupted("att");
+    finish_attribute();
+    if (reading.att >= max_att) corrupted("att");
+    const char* name = single_quoted_value("att");
+    const int a = ++reading.att;
+    reading.stage = 0;
+    reading.has_elts = false;
+    reading.def_kind = 0;
+    att_name[a] = copy_text(name);
+    low_limit[a] = -1e38f;
+    high_limit[a] = 1e38f;
+}
+
+void read_elts_entry(int a) {
+    reading.has_elts = true;
+    start_value_list(a);
+    char* position = header_value;
+    char* const end = header_value_end();
+    for (;;) {
+        char* name = nullptr;
+        if (!take_quoted(position, end, name)) corrupted("elts");
+        add_value_name(a, name);
+        if (position == end) break;
+        if (*position != ',') corrupted("elts");
+        position++;
+    }
+}
+
+void read_label_entry() {
+    require_all_attributes();
+    const char* name = single_quoted_value("label");
+    std::free(label_pool);
+    label_pool = nullptr;
+    label_pool_used = 0;
+    label_pool_capacity = 0;
+    label_att = 0;
+    for (int a = 1; a <= max_att; a++) {
+        if (std::strcmp(att_name[a], name) == 0) {
+            label_att = a;
+            break;
+        }
+    }
+    // The label attribute's cells are offsets into the label pool: only an
+    // ignored attribute without a definition gets them from the case reader.
+    if (label_att != 0 && ((special_status[label_att] & SSTAT_IGNORED) == 0 || att_def[label_att])) {
+        corrupted("label");
+    }
+}
+
+}  // namespace
+
+void read_analysis_header(const char* suffix) {
+    analysis_file = open_stem_file(suffix, "rb");
+    if (!analysis_file) report_error(0, "", "");
+    analysis_file_writing = false;
+    std::memcpy(analysis_file_path, file_path, sizeof analysis_file_path);
+    reading = HeaderReading{};
+
+    for (;;) {
+        const int key = read_header_token();
+        if (key == KEY_NONE) corrupted(header_key);
+        const char* entry = header_keys[static_cast<std::size_t>(key)];
+        if (header_value_has_nul) corrupted(entry);
+        switch (key) {
+        case KEY_ID:
+            read_id_entry();
+            break;
+        case KEY_ATTS:
+            if (reading.tables_made) corrupted("atts");
+            make_tables(int_entry("atts", 0, MAX_HEADER_ATTS));
+            reading.tables_made = true;
+            break;
+        case KEY_ATT:
+            read_att_entry();
+            break;
+        case KEY_SSTAT:
+            enter_line_stage(key);
+            special_status[reading.att] = static_cast<std::uint8_t>(int_entry("sstat", -128, 255));
+            break;
+        case KEY_DEF:
+            enter_line_stage(key);
+            read_definition_entry(reading.att);
+            break;
+        case KEY_ELTS:
+            enter_line_stage(key);
+            read_elts_entry(reading.att);
+            break;
+        case KEY_PREC:
+            enter_line_stage(key);
+            att_prec[reading.att] = static_cast<std::uint8_t>(int_entry("prec", 0, 255));
+            break;
+        case KEY_LABEL:
+            read_label_entry();
+            break;
+        case KEY_MINABNORM: {
+            require_all_attributes();
+            float value = 0;
+            if (!scan_float(single_quoted_value("minabnorm"), value)) corrupted("minabnorm");
+            minabnorm = value;
+            return;
+        }
+        default:
+            corrupted(header_key);
+        }
+    }
+}

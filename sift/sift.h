@@ -5,19 +5,56 @@
 // context records) and platform/; never inspect/ or workbench/.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <ctime>
+#include <string>
 
 #include "data/data.h"
 #include "engine/engine.h"
 
 // ---- analysis-file header (analysis_header.cpp) --------------------------
+//
+// Only the thread that runs the check or the inspection (the main thread,
+// or the workbench's run thread) opens, writes, reads or closes the file;
+// workers never touch it.
 
 extern std::FILE* analysis_file;          // the open analysis file, or null
-extern const char* analysis_file_suffix;  // suffix it was opened under
+extern const char* analysis_file_suffix;  // suffix it was opened under; "" at start
 
+// Makes <stem><suffix> the open analysis file: nothing when it already is;
+// otherwise an open file is ended with "\n" (when written) and closed, and
+// the new one is opened and its header written or read.
 void switch_analysis_file(const char* suffix, bool write);
+// Opens <stem><suffix> "wb" and writes the header; the records follow it.
 void write_analysis_header(const char* suffix);
+// Opens <stem><suffix> "rb" and rebuilds the attribute tables from its
+// header, leaving analysis_file just after the line feed that ends the
+// minabnorm entry. A malformed header is message 30 naming the entry.
 void read_analysis_header(const char* suffix);
+
+// The one way text reaches the analysis file while it is written (header,
+// records, the driver's "1" and "0" records). A failed write reports
+// message 0 with " for writing", deletes the partial file and ends the run.
+// Does nothing when no file is open.
+void write_analysis_text(const char* text, std::size_t length);
+// Closes the analysis file and sets analysis_file to null. For a written
+// file the flush, the stream's error indicator and the close are checked
+// like every write; the indicator is sticky, so this also catches a failed
+// write made through any other stream routine since the file was opened.
+void close_analysis_file();
+
+// The id entry, with its line feed, for a header written at local_now: the
+// release and a date whose year is the year of the check's timestamp base
+// when one is set (so an inspection rebuilds the same base), else the local
+// date.
+std::string format_analysis_id(const std::tm& local_now);
+
+// Turns the quoted text that begins (with its opening '"') at text into its
+// plain characters in place and returns text. The characters consumed
+// between the end of the plain text and the closing quote become '-', so
+// the next '"' after the plain text's terminator is the closing quote.
+char* unquote_token(char* text);
 
 // ---- analysis records (analysis_records.cpp) ------------------------------
 

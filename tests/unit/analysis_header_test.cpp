@@ -1,0 +1,512 @@
+// The analysis-file header: exact bytes written, the tables read back, the
+// id's date and timestamp base, corrupt headers and failed writes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "header_tables.h"
+#include "platform/platform.h"
+#include "sift/sift.h"
+#include "test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr AttValue NAN_BITS = 0x7FC00000u;
+constexpr AttValue FLT_MIN_BITS = 0x00800000u;  // the smallest normal float
+
+DefinitionElement el_att(int att) {
+    DefinitionElement e{};
+    e.op = OP_ATTRIBUTE;
+    e.operand.att = att;
+    return e;
+}
+DefinitionElement el_bits(std::int16_t op, AttValue bits) {
+    DefinitionElement e{};
+    e.op = op;
+    std::memcpy(&e.operand, &bits, sizeof bits);
+    return e;
+}
+DefinitionElement el_num(float number) { return el_bits(OP_NUMBER, float_to_bits(number)); }
+DefinitionElement el_op(int op) { return el_bits(static_cast<std::int16_t>(op), 0); }
+DefinitionElement el_str(const char* text) {
+    DefinitionElement e{};
+    e.op = OP_STRING;
+    e.operand.text = text ? copy_text(text) : nullptr;
+    return e;
+}
+
+AttValue number_bits(const DefinitionElement& e) {
+    AttValue bits;
+    std::memcpy(&bits, &e.operand, sizeof bits);
+    return bits;
+}
+
+// Tables as the check leaves them (value lists with their own "N/A" in
+// code 1), for attributes 1..n.
+void make_check_tables(int n) {
+    const std::uint64_t entries = static_cast<std::uint64_t>(n) + 1;
+    max_att = n;
+    att_name = calloc_array<char*>(entries);
+    special_status = calloc_array<std::uint8_t>(entries);
+    att_def = calloc_array<DefinitionElement*>(entries);
+    att_value_name = calloc_array<char**>(entries);
+    max_att_val = calloc_array<int>(entries);
+    att_prec = calloc_array<std::uint8_t>(entries);
+    label_att = 0;
+}
+
+void set_attribute(int a, const char* name, std::uint8_t sstat) {
+    att_name[a] = copy_text(name);
+    special_status[a] = sstat;
+}
+
+// A value list whose code 1 is named code1 and codes 2.. the names given.
+void set_values(int a, const std::vector<std::string>& names, const char* code1 = "N/A") {
+    att_value_name[a] = calloc_array<char*>(names.size() + 2);
+    att_value_name[a][1] = copy_text(code1);
+    for (std::size_t i = 0; i < names.size(); i++) att_value_name[a][i + 2] = copy_text(names[i].c_str());
+    max_att_val[a] = static_cast<int>(names.size()) + 1;
+}
+
+void set_definition(int a, std::vector<DefinitionElement> elements) {
+    elements.push_back(el_op(OP_END));
+    att_def[a] = calloc_array<DefinitionElement>(elements.size());
+    std::memcpy(static_cast<void*>(att_def[a]), elements.data(), sizeof(DefinitionElement) * elements.size());
+}
+
+class AnalysisHeader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        release_header_tables();
+        const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+        dir_ = fs::temp_directory_path() /
+               ("quorvex-header-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                "-" + std::to_string(tick));
+        fs::create_directories(dir_);
+        stem_ = (dir_ / "set").string();
+        file_stem = stem_.c_str();
+        error_count = 0;
+        saved_minabnorm_ = minabnorm;
+        saved_base_day_ = timestamp_base_day;
+        timestamp_base_day = 0;
+    }
+    void TearDown() override {
+        release_header_tables();
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        file_stem = "undefined";
+        minabnorm = saved_minabnorm_;
+        timestamp_base_day = saved_base_day_;
+    }
+
+    std::string sift_path() const { return stem_ + ".sift"; }
+
+    void write_sift(const std::string& bytes) const {
+        std::ofstream out(sift_path(), std::ios::binary);
+        out << bytes;
+    }
+    std::string read_sift() const {
+        std::ifstream in(sift_path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Writes the header of the current tables, then "0\n", and closes.
+    void save() {
+        switch_analysis_file(".sift", true);
+        write_analysis_text("0\n", 2);
+        close_analysis_file();
+    }
+
+    // Reads the header back into fresh tables; the rest of the file.
+    std::string load() {
+        release_header_tables();
+        switch_analysis_file(".sift", false);
+        std::string rest;
+        for (int c; (c = std::fgetc(analysis_file)) != EOF;) rest += static_cast<char>(c);
+        return rest;
+    }
+
+    // The message a corrupt header gives, or "" when it reads.
+    std::string load_failure(const std::string& bytes) {
+        write_sift(bytes);
+        release_header_tables();
+        error_count = 0;
+        CapturedOutput out;
+        try {
+            read_analysis_header(".sift");
+        } catch (const RunEnd& end) {
+            EXPECT_EQ(end.status, 1);
+            return out.text();
+        }
+        return "";
+    }
+
+    fs::path dir_;
+    std::string stem_;
+    float saved_minabnorm_ = 0;
+    int saved_base_day_ = 0;
+};
+
+std::string after_first_line(const std::string& text) { return text.substr(text.find('\n') + 1); }
+
+TEST_F(AnalysisHeader, WritesEveryEntryInItsFormat) {
+    make_check_tables(5);
+    set_attribute(1, "a", 0);
+    att_prec[1] = 1;
+    set_attribute(2, "b \"q\"", SSTAT_ORDERED);
+    set_values(2, {"x", "y\\z", "w"});
+    set_attribute(3, "c", 0);
+    set_definition(3, {el_att(1), el_num(1e6f), el_op(33), el_bits(OP_NUMBER, NA_VALUE_BITS), el_op(30)});
+    set_attribute(4, "d", 0);
+    set_definition(4, {el_att(2), el_str(nullptr), el_op(27), el_att(2), el_str("x\""), el_op(26), el_op(10)});
+    set_values(4, {"t", "f"}, "??");
+    set_attribute(5, "note", SSTAT_IGNORED);
+    label_att = 5;
+    minabnorm = 7.92f;
+    save();
+
+    const std::string text = read_sift();
+    EXPECT_EQ(text.rfind("id=\"Quorvex 2.02 ", 0), 0u) << text;
+    EXPECT_EQ(after_first_line(text),
+              "atts=\"5\"\n"
+              "att=\"a\" sstat=\"0\" prec=\"1\"\n"
+              "att=\"b \\\"q\\\"\" sstat=\"8\" elts=\"x\",\"y\\\\z\",\"w\"\n"
+              "att=\"c\" sstat=\"0\" def=\"0\":\"1\",\"1\":\"1e+006\",\"33\":\"0\",\"1\":#00000001,\"30\":\"0\","
+              "\"99\":\"0\"\n"
+              "att=\"d\" sstat=\"0\" def=\"0\":\"2\",\"2\":?,\"27\":\"0\",\"0\":\"2\",\"2\":\"x\\\"\",\"26\":\"0\","
+              "\"10\":\"0\",\"99\":\"0\" elts=\"t\",\"f\"\n"
+              "att=\"note\" sstat=\"1\"\n"
+              "label=\"note\"\n"
+              "minabnorm=\"7.92\"\n"
+              "0\n");
+}
+
+TEST_F(AnalysisHeader, ReadsBackTheTablesItWrote) {
+    std::vector<std::string> many;
+    for (int i = 0; i < 150; i++) many.push_back(std::to_string(i).insert(0, 1, 'v'));
+    many[7] = "say \"hi\" \\ there";
+
+    make_check_tables(11);
+    set_attribute(1, "size", 0);
+    att_prec[1] = 2;
+    set_attribute(2, "colour \"dark\" \\ blue", SSTAT_ORDERED);
+    set_values(2, many);
+    set_attribute(3, "when", SSTAT_DATE);
+    set_attribute(4, "stamp", SSTAT_TIMESTAMP);
+    set_attribute(5, "kind", SSTAT_DISCRETE_N);  // a "discrete 5" that collected nothing
+    att_value_name[5] = calloc_array<char*>(7);
+    set_value_table_limit(att_value_name[5], 6);
+    att_value_name[5][1] = copy_text("N/A");
+    max_att_val[5] = 1;
+    set_attribute(6, "tag", SSTAT_DISCRETE_N);
+    set_values(6, {"p", "q"});
+    set_attribute(7, "id", SSTAT_IGNORED);
+    set_attribute(8, "skipped", SSTAT_IGNORED | SSTAT_ORDERED);
+    set_attribute(9, "ratio", 0);
+    set_definition(9, {el_att(1), el_num(1.23456789f), el_op(34), el_bits(OP_NUMBER, MISSING_VALUE_BITS), el_op(30)});
+    set_attribute(10, "flag", 0);
+    set_definition(10, {el_att(2), el_str(nullptr), el_op(26), el_att(2), el_str("v\"1"), el_op(26), el_op(11),
+                        el_att(1), el_bits(OP_NUMBER, NA_VALUE_BITS), el_op(20), el_op(11)});
+    set_values(10, {"t", "f"}, "??");
+    set_attribute(11, "big", 0);
+    set_definition(11, {el_att(1), el_num(1e6f), el_op(33), el_bits(OP_NUMBER, NAN_BITS), el_op(30),
+                        el_bits(OP_NUMBER, 5), el_op(30), el_bits(OP_NUMBER, FLT_MIN_BITS), el_op(31),
+                        el_num(-0.0f), el_op(31), el_num(3.5e-38f), el_op(30)});
+    label_att = 7;
+    minabnorm = 7.92f;
+    set_timestamp_base(2024);
+    const int base_2024 = timestamp_base_day;
+    save();
+
+    timestamp_base_day = 0;
+    minabnorm = 0;
+    label_att = 0;
+    EXPECT_EQ(load(), "0\n");
+
+    ASSERT_EQ(max_att, 11);
+    const char* names[] = {"",      "size",  "colour \"dark\" \\ blue", "when",  "stamp", "kind", "tag",
+                           "id",    "skipped", "ratio",                 "flag", "big"};
+    const int sstat[] = {0, 0, 8, 16, 64, 4, 4, 1, 9, 0, 0, 0};
+    const int values[] = {0, 0, 151, 0, 0, 1, 3, 0, 0, 0, 3, 0};
+    for (int a = 1; a <= 11; a++) {
+        EXPECT_STREQ(att_name[a], names[a]);
+        EXPECT_EQ(special_status[a], sstat[a]) << a;
+        EXPECT_EQ(max_att_val[a], values[a]) << a;
+        EXPECT_EQ(low_limit[a], -1e38f);
+        EXPECT_EQ(high_limit[a], 1e38f);
+        EXPECT_EQ(log_scale[a], 0);
+        // Code 1 of every discrete attribute is "N/A" once read back.
+        if (max_att_val[a] > 0) EXPECT_STREQ(att_value_name[a][1], "N/A") << a;
+        else EXPECT_EQ(att_value_name[a], nullptr) << a;
+    }
+    for (int code = 2; code <= 151; code++) EXPECT_EQ(att_value_name[2][code], many[code - 2]);
+    EXPECT_STREQ(att_value_name[6][3], "q");
+    EXPECT_STREQ(att_value_name[10][2], "t");
+    EXPECT_STREQ(att_value_name[10][3], "f");
+    EXPECT_EQ(att_prec[1], 2);
+    EXPECT_EQ(label_att, 7);
+    EXPECT_EQ(minabnorm, 7.92f);
+    EXPECT_EQ(timestamp_base_day, base_2024);
+
+    // Definitions: every op and operand; numbers by their bits, of which
+    // only the one with more than six digits changes.
+    const DefinitionElement* ratio = att_def[9];
+    EXPECT_EQ(ratio[0].op, OP_ATTRIBUTE);
+    EXPECT_EQ(ratio[0].operand.att, 1);
+    EXPECT_EQ(number_bits(ratio[1]), float_to_bits(1.23457f));
+    EXPECT_EQ(ratio[2].op, 34);
+    EXPECT_EQ(number_bits(ratio[3]), MISSING_VALUE_BITS);
+    EXPECT_EQ(ratio[5].op, OP_END);
+    const DefinitionElement* flag = att_def[10];
+    EXPECT_EQ(flag[1].op, OP_STRING);
+    EXPECT_EQ(flag[1].operand.text, nullptr);
+    EXPECT_STREQ(flag[4].operand.text, "v\"1");
+    EXPECT_EQ(number_bits(flag[8]), NA_VALUE_BITS);
+    EXPECT_EQ(flag[11].op, OP_END);
+    const DefinitionElement* big = att_def[11];
+    const AttValue big_numbers[] = {float_to_bits(1e6f), NAN_BITS, 5, FLT_MIN_BITS, 0x80000000u,
+                                    float_to_bits(3.5e-38f)};
+    const int big_positions[] = {1, 3, 5, 7, 9, 11};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(number_bits(big[big_positions[i]]), big_numbers[i]) << i;
+    EXPECT_EQ(big[13].op, OP_END);
+    for (int a : {1, 2, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(att_def[a], nullptr);
+}
+
+TEST_F(AnalysisHeader, ConstantsTheCheckersModeCannotPrintStayExact) {
+    make_check_tables(2);
+    set_attribute(1, "x", 0);
+    set_attribute(2, "y", 0);
+    set_definition(2, {el_att(1), el_bits(OP_NUMBER, NA_VALUE_BITS), el_op(30), el_num(0.25f), el_op(30)});
+    // Denormals-are-zero would print the N/A pattern as 0.
+    platform::set_flush_to_zero_mode();
+    save();
+    platform::set_default_fp_mode();
+    EXPECT_NE(read_sift().find("\"1\":#00000001,\"30\":\"0\",\"1\":\"0.25\""), std::string::npos) << read_sift();
+    load();
+    EXPECT_EQ(number_bits(att_def[2][1]), NA_VALUE_BITS);
+    EXPECT_EQ(number_bits(att_def[2][3]), float_to_bits(0.25f));
+}
+
+TEST_F(AnalysisHeader, IdCarriesTheYearOfTheTimestampBase) {
+    struct Case {
+        int base_year;  // 0: no base
+        int year, month, day;
+        const char* id;
+    };
+    const Case cases[] = {
+        {0, 2024, 3, 7, "id=\"Quorvex 2.02 2024-03-07\"\n"},
+        {2024, 2024, 11, 30, "id=\"Quorvex 2.02 2024-11-30\"\n"},
+        {2024, 2025, 1, 1, "id=\"Quorvex 2.02 2024-12-31\"\n"},  // local clock past New Year, UTC not
+        {2025, 2024, 12, 31, "id=\"Quorvex 2.02 2025-01-01\"\n"},  // UTC past New Year, local not
+        {0, 987, 6, 1, "id=\"Quorvex 2.02 987-06-01\"\n"},
+    };
+    for (const Case& c : cases) {
+        timestamp_base_day = 0;
+        if (c.base_year) set_timestamp_base(c.base_year);
+        const int base = timestamp_base_day;
+        std::tm local{};
+        local.tm_year = c.year - 1900;
+        local.tm_mon = c.month - 1;
+        local.tm_mday = c.day;
+        EXPECT_EQ(format_analysis_id(local), c.id);
+        EXPECT_EQ(timestamp_base_day, base);
+    }
+}
+
+TEST_F(AnalysisHeader, IdSetsTheTimestampBaseWhenItHoldsADate) {
+    const std::string rest = "atts=\"0\"\nminabnorm=\"8\"\n";
+    struct Case {
+        const char* id;
+        int base_year;  // 0: the base stays as it was
+    };
+    const Case cases[] = {
+        {"id=\"Quorvex 2.02 2024-12-31\"\n", 2024},
+        {"id=\"Quorvex 2.02 1999-01-01\"\n", 1999},
+        {"id=\"Quorvex 2.02 987-06-01\"\n", 987},
+        {"id=\"2024-3-7\"\n", 0},                 // shorter than 11 characters
+        {"id=\"Quorvex 2.02 today\"\n", 0},       // no date
+        {"id=\"Quorvex 9999999-1-1\"\n", 0},      // no year of four digits
+    };
+    for (const Case& c : cases) {
+        timestamp_base_day = 11;
+        write_sift(std::string(c.id) + rest);
+        load();
+        int expected = 11;
+        if (c.base_year) {
+            set_timestamp_base(c.base_year);
+            expected = timestamp_base_day;
+        }
+        EXPECT_EQ(timestamp_base_day, expected) << c.id;
+    }
+}
+
+TEST_F(AnalysisHeader, AcceptedVariants) {
+    // No label entry: no label attribute.
+    label_att = 3;
+    write_sift("atts=\"1\"\natt=\"x\" sstat=\"0\"\nminabnorm=\"8\"\n0\n");
+    EXPECT_EQ(load(), "0\n");
+    EXPECT_EQ(label_att, 0);
+
+    // A label that names no attribute.
+    write_sift("atts=\"1\"\natt=\"x\" sstat=\"1\"\nlabel=\"y\"\nminabnorm=\"8\"\n");
+    load();
+    EXPECT_EQ(label_att, 0);
+
+    // Line ends turned into CR LF, numbers as scanf reads them, an empty name.
+    write_sift("atts=\" 2x\"\r\natt=\"\" sstat=\"-1\" prec=\"3\"\r\natt=\"b\" sstat=\"0\" "
+               "elts=\"p\",\"q\"\r\nminabnorm=\"8.5e0\"\r\n1 2\r\n");
+    EXPECT_EQ(load(), "1 2\r\n");
+    EXPECT_STREQ(att_name[1], "");
+    EXPECT_EQ(special_status[1], 255);
+    EXPECT_EQ(att_prec[1], 3);
+    EXPECT_EQ(max_att_val[2], 3);
+    EXPECT_EQ(minabnorm, 8.5f);
+}
+
+TEST_F(AnalysisHeader, CorruptHeadersAreMessage30NamingTheEntry) {
+    const std::string start = "id=\"Quorvex 2.02 2024-03-07\"\natts=\"2\"\natt=\"x\" sstat=\"0\"\n";
+    const std::string second = "att=\"y\" sstat=\"0\" elts=\"p\",\"q\"\n";
+    const std::string end = "minabnorm=\"8\"\n";
+    std::string deep = "atts=\"1\"\natt=\"x\" sstat=\"0\" def=";
+    for (int i = 0; i < 101; i++) deep += std::string(i ? "," : "") + "\"1\":\"1\"";
+    for (int i = 0; i < 100; i++) deep += ",\"30\":\"0\"";
+    deep += ",\"99\":\"0\"\n" + end;
+    struct Case {
+        std::string bytes;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"thresholds=\"3\"\n", "thresholds"},
+        {"abcdefghijklmnopqrs=\"1\"\n", "abcdefghijklmnopqrs"},
+        {"abcdefghijklmnopqrst=\"1\"\n", "EOF"},
+        {"atts=\"2\"\natt=\"x\"  sstat=\"0\"\n", " sstat"},
+        {start + second, "EOF"},
+        {start + "att=\"y", "EOF"},
+        {"atts", "EOF"},
+        {start + second + "att=\"z\"\n" + end, "att"},
+        {"att=\"x\"\n", "att"},
+        {"atts=\"x\"\n", "atts"},
+        {"atts=\"-1\"\n", "atts"},
+        {"atts=\"1000001\"\n", "atts"},
+        {"atts=2\n", "atts"},
+        {"atts=\"2\"x\n", "atts"},
+        {"atts=\"1\"\natts=\"1\"\n", "atts"},
+        {"atts=\"2\"\nsstat=\"0\"\n", "sstat"},
+        {"atts=\"2\"\natt=\"x\" sstat=\"300\"\n", "sstat"},
+        {"atts=\"2\"\natt=\"x\" sstat=\"0\" sstat=\"0\"\n", "sstat"},
+        {"atts=\"2\"\natt=\"x\" prec=\"-1\"\n", "prec"},
+        {start + "att=\"y\" elts=\"p\",q\n", "elts"},
+        {start + "att=\"y\" elts=\"p\"\"q\"\n", "elts"},
+        {start + "att=\"y\" elts= ", "elts"},
+        {start + "att=\"y\" elts=\"p\" def=\"0\":\"1\",\"99\":\"0\"\n", "def"},
+        {start + "att=\"y\" def=\"7\":\"0\",\"99\":\"0\"\n", "def"},          // no such op
+        {start + "att=\"y\" def=\"0\":\"2\",\"1\":\"1\",\"30\":\"0\",\"99\":\"0\"\n", "def"},  // itself
+        {start + "att=\"y\" def=\"0\":\"0\",\"99\":\"0\"\n", "def"},          // attribute 0
+        {start + "att=\"y\" def=\"0\"\"1\",\"99\":\"0\"\n", "def"},           // no colon
+        {start + "att=\"y\" def=\"30\":\"0\",\"99\":\"0\"\n", "def"},         // nothing to add
+        {start + "att=\"y\" def=\"1\":\"1\",\"1\":\"2\",\"99\":\"0\"\n", "def"},  // two results
+        {start + "att=\"y\" def=\"99\":\"0\"\n", "def"},                      // no result
+        {start + "att=\"y\" def=\"0\":\"1\",\"2\":\"a\",\"26\":\"0\",\"99\":\"0\"\n", "def"},  // text = number
+        {start + "att=\"y\" def=\"1\":?,\"99\":\"0\"\n", "def"},
+        {start + "att=\"y\" def=\"2\":#00000001,\"99\":\"0\"\n", "def"},
+        {start + "att=\"y\" def=\"1\":#0000000g,\"99\":\"0\"\n", "def"},
+        {start + "att=\"y\" def=\"1\":#0001,\"99\":\"0\"\n", "def"},
+        {start + "att=\"y\" def=\"1\":\"1\"\n", "def"},                       // no end
+        {start + "att=\"y\" def=\"1\":\"1\",\"99\":\"0\",\"1\":\"1\"\n", "def"},
+        {start + "att=\"y\" def=\"1\":\"x\",\"99\":\"0\"\n", "def"},
+        {start + "att=\"y\" def=\"0\":\"1\",\"1\":\"1\",\"22\":\"0\",\"99\":\"0\"\n" + end, "def"},  // logical, no t/f
+        {start + "att=\"y\" def=\"0\":\"1\",\"99\":\"0\" elts=\"p\"\n" + end, "def"},  // numeric, discrete
+        {deep, "def"},                                                       // 101 cells deep
+        {start + second + "label=\"x\"\n", "label"},                          // not an ignored attribute
+        {"label=\"x\"\n", "atts"},
+        {start + end, "att"},
+        {"minabnorm=\"8\"\n", "atts"},
+        {start + second + "minabnorm=\"eight\"\n", "minabnorm"},
+        {start + std::string("att=\"y\0\"\n", 9), "att"},
+        {std::string("at\0ts=\"1\"\n", 10), "at"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(load_failure(c.bytes), std::string("\n*** sift file corrupted (entry \"") + c.entry + "\")\n")
+            << c.bytes;
+    }
+}
+
+TEST_F(AnalysisHeader, MissingFileIsMessage0) {
+    release_header_tables();
+    CapturedOutput out;
+    EXPECT_THROW(read_analysis_header(".sift"), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** cannot open file " + sift_path() + "\n");
+}
+
+TEST_F(AnalysisHeader, UncreatableFileIsMessage0ForWriting) {
+    make_check_tables(0);
+    const std::string stem = (dir_ / "no-such-folder" / "set").string();
+    file_stem = stem.c_str();
+    CapturedOutput out;
+    EXPECT_THROW(switch_analysis_file(".sift", true), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** cannot open file " + stem + ".sift for writing\n");
+    EXPECT_EQ(analysis_file, nullptr);
+}
+
+TEST_F(AnalysisHeader, FailedWriteDeletesThePartialFile) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    if (!full) GTEST_SKIP() << "no /dev/full here";
+    make_check_tables(1);
+    set_attribute(1, "x", 0);
+    switch_analysis_file(".sift", true);
+    ASSERT_TRUE(fs::exists(sift_path()));
+    // From here on the disk is full: the buffered text fails at the close.
+    std::fclose(analysis_file);
+    analysis_file = full;
+    write_analysis_text("0\n", 2);
+    CapturedOutput out;
+    EXPECT_THROW(close_analysis_file(), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** cannot open file " + sift_path() + " for writing\n");
+    EXPECT_EQ(analysis_file, nullptr);
+    EXPECT_FALSE(fs::exists(sift_path()));
+}
+
+TEST_F(AnalysisHeader, SwitchingToAnotherSuffixEndsTheOpenFile) {
+    make_check_tables(0);
+    minabnorm = 8;
+    switch_analysis_file(".sift", true);
+    std::FILE* first = analysis_file;
+    switch_analysis_file(".sift", true);  // the same suffix: nothing happens
+    EXPECT_EQ(analysis_file, first);
+    EXPECT_STREQ(analysis_file_suffix, ".sift");
+    switch_analysis_file(".sift2", true);
+    close_analysis_file();
+    const std::string text = read_sift();
+    EXPECT_EQ(after_first_line(text), "atts=\"0\"\nminabnorm=\"8\"\n\n");
+    EXPECT_TRUE(fs::exists(stem_ + ".sift2"));
+}
+
+TEST(UnquoteToken, CopiesThePlainTextAndMarksWhatItConsumed) {
+    struct Case {
+        const char* quoted;
+        const char* plain;
+        const char* after;  // the buffer after the plain text's terminator
+    };
+    const Case cases[] = {
+        {"\"ab\",\"c\"", "ab", "\",\"c\""},
+        {"\"\"", "", "\""},
+        {"\"a\\\"b\\\\c\" x", "a\"b\\c", "--\" x"},
+    };
+    for (const Case& c : cases) {
+        std::string buffer = c.quoted;
+        char* plain = unquote_token(buffer.data());
+        EXPECT_EQ(plain, buffer.data());
+        EXPECT_STREQ(plain, c.plain);
+        EXPECT_STREQ(plain + std::strlen(plain) + 1, c.after) << c.quoted;
+    }
+}
+
+}  // namespace
