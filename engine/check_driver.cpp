@@ -47,7 +47,8 @@ void screen_attribute() {
         test_discrete_subset(e, max_case, nullptr, main_context);
     }
     if (save_analysis && main_context->text_length > 0) {
-        out_printf_to(analysis_file, "1 %d\n%s", target_att, main_context->text);
+        write_analysis_format("1 %d\n", target_att);
+        write_analysis_text(main_context->text, static_cast<std::size_t>(main_context->text_length));
         main_context->text_length = 0;
         main_context->text[0] = '\0';
     }
@@ -128,8 +129,7 @@ void check_all_attributes() {
         if (is_checked(target_att)) check_attribute();
 
     if (save_analysis && analysis_file) {
-        out_printf_to(analysis_file, "0\n");
-        std::fclose(analysis_file);
-        analysis_file = nullptr;
+        write_analysis_format("0\n");
+        close_analysis_file();
     }
 }

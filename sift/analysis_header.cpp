@@ -50,6 +50,7 @@
 // inspection encodes timestamps on exactly the scale of the check even when
 // the local year and the universal year differ (around New Year).
 #include <array>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -197,6 +198,15 @@ int timestamp_base_year() {
 void write_analysis_text(const char* text, std::size_t length) {
     if (!analysis_file || length == 0) return;
     if (std::fwrite(text, 1, length, analysis_file) != length) fail_analysis_write();
+}
+
+void write_analysis_format(const char* format, ...) {
+    std::string text;
+    std::va_list args;
+    va_start(args, format);
+    platform::vformat_append(text, format, args);
+    va_end(args);
+    write_line(text);
 }
 
 void close_analysis_file() {

@@ -57,9 +57,7 @@ void format_condition_line(std::string& out, const PathCondition& pc, int depth)
     out += '\n';
 }
 
-void write_to_analysis_file(const std::string& text) {
-    std::fwrite(text.data(), 1, text.size(), analysis_file);
-}
+void write_to_analysis_file(const std::string& text) { write_analysis_text(text.data(), text.size()); }
 
 void write_subset_node_records(SubsetNode* node, int depth) {
     if (!node) return;
@@ -69,7 +67,7 @@ void write_subset_node_records(SubsetNode* node, int depth) {
             std::memset(main_context->att_uses, 0, sizeof(int) * static_cast<std::size_t>(max_att + 1));
             rebuild_condition_path(node->parent, node->branch_in_parent, main_context);
             write_condition_path_records(main_context);
-            std::fputs(node->analysis_text, analysis_file);
+            write_analysis_text(node->analysis_text, std::strlen(node->analysis_text));
         }
         std::free(node->analysis_text);
         node->analysis_text = nullptr;
@@ -158,7 +156,7 @@ void write_subset_tree_records(SubsetNode* root) {
 
 void write_condition_path_records(PathContext* ctx) {
     if (!attribute_record_written) {
-        out_printf_to(analysis_file, "1 %d\n", target_att);
+        write_analysis_format("1 %d\n", target_att);
         attribute_record_written = 1;
     }
     if (ctx->count < 0) return;

@@ -38,6 +38,8 @@ void read_analysis_header(const char* suffix);
 // message 0 with " for writing", deletes the partial file and ends the run.
 // Does nothing when no file is open.
 void write_analysis_text(const char* text, std::size_t length);
+// The same for a text formatted by the one formatter.
+void write_analysis_format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 // Closes the analysis file and sets analysis_file to null. For a written
 // file the flush, the stream's error indicator and the close are checked
 // like every write; the indicator is sticky, so this also catches a failed

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_tables.h"
 #include "header_tables.h"
 #include "platform/platform.h"
 #include "sift/sift.h"
@@ -50,30 +51,17 @@ AttValue number_bits(const DefinitionElement& e) {
 }
 
 // Tables as the check leaves them (value lists with their own "N/A" in
-// code 1), for attributes 1..n.
-void make_check_tables(int n) {
-    const std::uint64_t entries = static_cast<std::uint64_t>(n) + 1;
-    max_att = n;
-    att_name = calloc_array<char*>(entries);
-    special_status = calloc_array<std::uint8_t>(entries);
-    att_def = calloc_array<DefinitionElement*>(entries);
-    att_value_name = calloc_array<char**>(entries);
-    max_att_val = calloc_array<int>(entries);
-    att_prec = calloc_array<std::uint8_t>(entries);
-    label_att = 0;
+// code 1), with print precisions, and no cases.
+void make_check_tables(const std::vector<TestAttribute>& atts) {
+    build_tables(atts, {});
+    release_table(cases);
+    att_prec = calloc_array<std::uint8_t>(static_cast<std::uint64_t>(max_att) + 1);
 }
 
-void set_attribute(int a, const char* name, std::uint8_t sstat) {
-    att_name[a] = copy_text(name);
-    special_status[a] = sstat;
-}
-
-// A value list whose code 1 is named code1 and codes 2.. the names given.
-void set_values(int a, const std::vector<std::string>& names, const char* code1 = "N/A") {
-    att_value_name[a] = calloc_array<char*>(names.size() + 2);
-    att_value_name[a][1] = copy_text(code1);
-    for (std::size_t i = 0; i < names.size(); i++) att_value_name[a][i + 2] = copy_text(names[i].c_str());
-    max_att_val[a] = static_cast<int>(names.size()) + 1;
+// Names code 1 as a logical definition does.
+void name_unknown_code(int a) {
+    std::free(att_value_name[a][1]);
+    att_value_name[a][1] = copy_text("??");
 }
 
 void set_definition(int a, std::vector<DefinitionElement> elements) {
@@ -158,17 +146,12 @@ protected:
 std::string after_first_line(const std::string& text) { return text.substr(text.find('\n') + 1); }
 
 TEST_F(AnalysisHeader, WritesEveryEntryInItsFormat) {
-    make_check_tables(5);
-    set_attribute(1, "a", 0);
+    make_check_tables({{"a"}, {"b \"q\"", 4, SSTAT_ORDERED, {"x", "y\\z", "w"}}, {"c"}, {"d", 3, 0, {"t", "f"}},
+                       {"note", 0, SSTAT_IGNORED}});
     att_prec[1] = 1;
-    set_attribute(2, "b \"q\"", SSTAT_ORDERED);
-    set_values(2, {"x", "y\\z", "w"});
-    set_attribute(3, "c", 0);
     set_definition(3, {el_att(1), el_num(1e6f), el_op(33), el_bits(OP_NUMBER, NA_VALUE_BITS), el_op(30)});
-    set_attribute(4, "d", 0);
     set_definition(4, {el_att(2), el_str(nullptr), el_op(27), el_att(2), el_str("x\""), el_op(26), el_op(10)});
-    set_values(4, {"t", "f"}, "??");
-    set_attribute(5, "note", SSTAT_IGNORED);
+    name_unknown_code(4);
     label_att = 5;
     minabnorm = 7.92f;
     save();
@@ -194,29 +177,22 @@ TEST_F(AnalysisHeader, ReadsBackTheTablesItWrote) {
     for (int i = 0; i < 150; i++) many.push_back(std::to_string(i).insert(0, 1, 'v'));
     many[7] = "say \"hi\" \\ there";
 
-    make_check_tables(11);
-    set_attribute(1, "size", 0);
+    make_check_tables({{"size"},
+                       {"colour \"dark\" \\ blue", 151, SSTAT_ORDERED, many},
+                       {"when", 0, SSTAT_DATE},
+                       {"stamp", 0, SSTAT_TIMESTAMP},
+                       {"kind", 1, SSTAT_DISCRETE_N},  // a "discrete" attribute that collected nothing
+                       {"tag", 3, SSTAT_DISCRETE_N, {"p", "q"}},
+                       {"id", 0, SSTAT_IGNORED},
+                       {"skipped", 0, SSTAT_IGNORED | SSTAT_ORDERED},
+                       {"ratio"},
+                       {"flag", 3, 0, {"t", "f"}},
+                       {"big"}});
     att_prec[1] = 2;
-    set_attribute(2, "colour \"dark\" \\ blue", SSTAT_ORDERED);
-    set_values(2, many);
-    set_attribute(3, "when", SSTAT_DATE);
-    set_attribute(4, "stamp", SSTAT_TIMESTAMP);
-    set_attribute(5, "kind", SSTAT_DISCRETE_N);  // a "discrete 5" that collected nothing
-    att_value_name[5] = calloc_array<char*>(7);
-    set_value_table_limit(att_value_name[5], 6);
-    att_value_name[5][1] = copy_text("N/A");
-    max_att_val[5] = 1;
-    set_attribute(6, "tag", SSTAT_DISCRETE_N);
-    set_values(6, {"p", "q"});
-    set_attribute(7, "id", SSTAT_IGNORED);
-    set_attribute(8, "skipped", SSTAT_IGNORED | SSTAT_ORDERED);
-    set_attribute(9, "ratio", 0);
     set_definition(9, {el_att(1), el_num(1.23456789f), el_op(34), el_bits(OP_NUMBER, MISSING_VALUE_BITS), el_op(30)});
-    set_attribute(10, "flag", 0);
     set_definition(10, {el_att(2), el_str(nullptr), el_op(26), el_att(2), el_str("v\"1"), el_op(26), el_op(11),
                         el_att(1), el_bits(OP_NUMBER, NA_VALUE_BITS), el_op(20), el_op(11)});
-    set_values(10, {"t", "f"}, "??");
-    set_attribute(11, "big", 0);
+    name_unknown_code(10);
     set_definition(11, {el_att(1), el_num(1e6f), el_op(33), el_bits(OP_NUMBER, NAN_BITS), el_op(30),
                         el_bits(OP_NUMBER, 5), el_op(30), el_bits(OP_NUMBER, FLT_MIN_BITS), el_op(31),
                         el_num(-0.0f), el_op(31), el_num(3.5e-38f), el_op(30)});
@@ -281,9 +257,7 @@ TEST_F(AnalysisHeader, ReadsBackTheTablesItWrote) {
 }
 
 TEST_F(AnalysisHeader, ConstantsTheCheckersModeCannotPrintStayExact) {
-    make_check_tables(2);
-    set_attribute(1, "x", 0);
-    set_attribute(2, "y", 0);
+    make_check_tables({{"x"}, {"y"}});
     set_definition(2, {el_att(1), el_bits(OP_NUMBER, NA_VALUE_BITS), el_op(30), el_num(0.25f), el_op(30)});
     // Denormals-are-zero would print the N/A pattern as 0.
     platform::set_flush_to_zero_mode();
@@ -447,7 +421,7 @@ TEST_F(AnalysisHeader, MissingFileIsMessage0) {
 }
 
 TEST_F(AnalysisHeader, UncreatableFileIsMessage0ForWriting) {
-    make_check_tables(0);
+    make_check_tables({});
     const std::string stem = (dir_ / "no-such-folder" / "set").string();
     file_stem = stem.c_str();
     CapturedOutput out;
@@ -459,8 +433,7 @@ TEST_F(AnalysisHeader, UncreatableFileIsMessage0ForWriting) {
 TEST_F(AnalysisHeader, FailedWriteDeletesThePartialFile) {
     std::FILE* full = std::fopen("/dev/full", "wb");
     if (!full) GTEST_SKIP() << "no /dev/full here";
-    make_check_tables(1);
-    set_attribute(1, "x", 0);
+    make_check_tables({{"x"}});
     switch_analysis_file(".sift", true);
     ASSERT_TRUE(fs::exists(sift_path()));
     // From here on the disk is full: the buffered text fails at the close.
@@ -475,7 +448,7 @@ TEST_F(AnalysisHeader, FailedWriteDeletesThePartialFile) {
 }
 
 TEST_F(AnalysisHeader, SwitchingToAnotherSuffixEndsTheOpenFile) {
-    make_check_tables(0);
+    make_check_tables({});
     minabnorm = 8;
     switch_analysis_file(".sift", true);
     std::FILE* first = analysis_file;
