@@ -230,7 +230,12 @@ inline bool is_discrete_att(int a) {
     return max_att_val[a] != 0 || (special_status[a] & SSTAT_DISCRETE_N) != 0;
 }
 
+// The index of the first of names[first..last] equal to text (exact,
+// case-sensitive), or first - 1 when there is none.
 int find_name(const char* text, char** names, int first, int last);
+// Reads `.names` from the open stream into the tables (which must be
+// released) and closes it; ends the run after the whole file when any
+// diagnostic was given.
 void read_names(std::FILE* file);
 
 // ---------------------------------------------------------------------------
@@ -272,12 +277,33 @@ inline void set_case_description(AttValue* record, AnomalyDescription* d) {
     std::memcpy(record + max_att + 2, &d, sizeof d);
 }
 
+// Reads every case of the open stream into the case array and closes it;
+// first starts a fresh array (and label pool), otherwise the cases are
+// appended. Afterwards max_case is the last case.
 void read_cases(std::FILE* file, bool first);
+// The next case, or null when the file ends before or inside one.
 CaseRecord read_case(std::FILE* file);
 void check_value_finite(CaseRecord record, int att);
 int store_label_text(const char* text);
 CaseRecord alloc_case_record();
 void release_last_case_record();
+
+// ---------------------------------------------------------------------------
+// Release and reset (tables.cpp). Every released pointer is left null.
+
+// Frees entries first..last of array that are not null, then the array.
+void free_string_array(char** array, int first, int last);
+// The chain of case blocks from case_block_current.
+void free_case_blocks();
+// The label pool, the case blocks and the case array; max_case becomes -1.
+void free_cases();
+// The five attribute tables with their names, value names and definitions.
+void free_attribute_tables();
+// Releases everything read_names and read_cases allocated and puts every
+// scalar of this folder back to its start value (the token reader's buffer,
+// the error count and the timestamp base included), ready for the next
+// data set in the same process.
+void reset_data_tables();
 
 // ---------------------------------------------------------------------------
 // Dates, times and timestamps (dates.cpp)

@@ -1,7 +1,223 @@
-// Placeholder until the case reader lands: reads no case.
+// The case reader: `.data`, `.test` and `.cases` into case records.
+//
+//   case-file := case*
+//   case      := value (',' value)* '.'?      one value per attribute without
+//                                             a definition, in declaration order
+//   value     := "?" | "N/A" | text of the attribute's kind
+//
+// Line ends play no part: a case is simply the next tokens, so a case may
+// run over several lines and a line may hold several cases. A bad value is
+// reported, stored as missing, and the reading goes on; only the error limit
+// stops a run on faulty values.
+//
+// Records come from zeroed blocks of about a mebibyte (at most 8192
+// records each), the case array grows by 2048 entries, and label texts share
+// one pool that grows by 32768 bytes.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 #include "data/data.h"
+#include "platform/number_parse.h"
+
+namespace {
+
+constexpr int CASE_ARRAY_FIRST = 100;   // limit of a fresh case array
+constexpr int CASE_ARRAY_STEP = 2048;
+constexpr int LABEL_POOL_STEP = 32768;
+constexpr int BLOCK_CELLS = 262144;
+constexpr int BLOCK_RECORDS_MAX = 8192;
+
+// New cases of an inspection (a file whose name ends with "cases") never
+// add values to a "discrete N" attribute.
+bool reading_new_cases() {
+    const std::size_t n = std::strlen(file_path);
+    return n >= 5 && std::strcmp(file_path + n - 5, "cases") == 0;
+}
+
+// The cell of a discrete attribute for a value that is neither "?" nor "N/A".
+AttValue discrete_cell(int att, const char* token, bool new_cases) {
+    const int code = find_name(token, att_value_name[att], 1, max_att_val[att]);
+    if (code >= 1) return static_cast<AttValue>(code);
+    if (!(special_status[att] & SSTAT_DISCRETE_N)) {
+        report_error(4, att_name[att], token);
+        return MISSING_VALUE_BITS;
+    }
+    if (new_cases) return MISSING_VALUE_BITS;
+    char** table = att_value_name[att];
+    const int limit = value_table_limit(table);
+    int cell;
+    if (max_att_val[att] < limit) {
+        cell = max_att_val[att] + 1;
+        table[cell] = copy_text(token);
+        max_att_val[att] = cell;
+    } else {
+        report_error(9, att_name[att], limit - 1);
+        cell = max_att_val[att];
+    }
+    if (cell > max_discr_val) max_discr_val = cell;
+    return static_cast<AttValue>(cell);
+}
+
+// The cell of a numeric attribute (continuous, date, time, timestamp).
+AttValue numeric_cell(int att, const char* token) {
+    const std::uint8_t status = special_status[att];
+    if (status & SSTAT_TIMESTAMP) {
+        const float value = static_cast<float>(parse_timestamp(token));
+        if (value >= 1e9f) {
+            report_error(24, att_name[att], token);
+            return MISSING_VALUE_BITS;
+        }
+        return float_to_bits(value);
+    }
+    if (status & SSTAT_DATE) {
+        const float value = static_cast<float>(parse_date(token));
+        if (value < 1) {
+            report_error(16, att_name[att], token);
+            return MISSING_VALUE_BITS;
+        }
+        return float_to_bits(value);
+    }
+    if (status & SSTAT_TIME) {
+        const float value = static_cast<float>(parse_time(token));
+        if (value < 0) {
+            report_error(17, att_name[att], token);
+            return MISSING_VALUE_BITS;
+        }
+        return float_to_bits(value);
+    }
+    const char* end = nullptr;
+    const double value = platform::parse_decimal(token, &end, true);
+    if (end == token || *end != '\0') {
+        report_error(4, att_name[att], token);
+        return MISSING_VALUE_BITS;
+    }
+    return float_to_bits(static_cast<float>(value));
+}
+
+}  // namespace
+
+void check_value_finite(CaseRecord record, int att) {
+    if (!std::isfinite(bits_to_float(record[att]))) {
+        report_error(25, att_name[att], "");
+        record[att] = MISSING_VALUE_BITS;
+    }
+}
+
+int store_label_text(const char* text) {
+    const int length = static_cast<int>(std::strlen(text));
+    if (length + 1 > label_pool_capacity - label_pool_used) {
+        // Offsets are 32-bit cells: a pool that would pass that range is as
+        // good as memory that has run out.
+        if (label_pool_capacity > INT32_MAX - LABEL_POOL_STEP) report_error(8, "", "");
+        label_pool = realloc_array(label_pool, static_cast<std::uint64_t>(label_pool_capacity) + LABEL_POOL_STEP);
+        std::memset(label_pool + label_pool_capacity, 0, LABEL_POOL_STEP);
+        label_pool_capacity += LABEL_POOL_STEP;
+    }
+    const int offset = label_pool_used;
+    std::memcpy(label_pool + offset, text, static_cast<std::size_t>(length) + 1);
+    label_pool_used += length + 1;
+    return offset;
+}
+
+CaseRecord alloc_case_record() {
+    CaseBlock* block = case_block_current;
+    if (!block || block->used >= case_block_records) {
+        case_record_cells = max_att + 4;
+        const int records = BLOCK_CELLS / case_record_cells + 1;
+        case_block_records = records < BLOCK_RECORDS_MAX ? records : BLOCK_RECORDS_MAX;
+        block = calloc_array<CaseBlock>(1);
+        block->previous = case_block_current;
+        case_block_current = block;
+        block->cells = calloc_array<AttValue>(static_cast<std::uint64_t>(case_block_records) *
+                                              static_cast<std::uint64_t>(case_record_cells));
+    }
+    CaseRecord record = block->cells + static_cast<std::size_t>(block->used) * case_record_cells;
+    block->used += 1;
+    return record;
+}
+
+void release_last_case_record() { case_block_current->used -= 1; }
+
+CaseRecord read_case(std::FILE* file) {
+    char token[TOKEN_CAPACITY];
+    if (!read_token(file, token, TOKEN_CAPACITY, NO_STOP_CHARACTER)) return nullptr;
+    CaseRecord record = alloc_case_record();
+    set_case_score(record, 1.0f);
+    set_case_description(record, nullptr);
+    const bool new_cases = reading_new_cases();
+    bool token_pending = true;
+    for (int att = 1; att <= max_att; att++) {
+        if (att_def[att]) {
+            record[att] = evaluate_definition(att_def[att], record);
+            if (max_att_val[att] == 0 && !(special_status[att] & SSTAT_DISCRETE_N)) check_value_finite(record, att);
+            continue;
+        }
+        if (!token_pending && !read_token(file, token, TOKEN_CAPACITY, NO_STOP_CHARACTER)) {
+            report_error(14, "", "");
+            release_last_case_record();
+            return nullptr;
+        }
+        token_pending = false;
+        if (special_status[att] & SSTAT_IGNORED) {
+            if (att == label_att) {
+                record[att] = static_cast<AttValue>(store_label_text(token));
+                const int length = static_cast<int>(std::strlen(token));
+                if (length > max_label_length) max_label_length = length;
+            }
+            continue;
+        }
+        if (std::strcmp(token, "?") == 0) {
+            record[att] = MISSING_VALUE_BITS;
+        } else if (std::strcmp(token, "N/A") == 0) {
+            record[att] = NA_VALUE_BITS;
+        } else if (is_discrete_att(att)) {
+            record[att] = discrete_cell(att, token, new_cases);
+        } else {
+            record[att] = numeric_cell(att, token);
+            check_value_finite(record, att);
+        }
+    }
+    return record;
+}
 
 void read_cases(std::FILE* file, bool first) {
     StreamCloser closer(file);
-    if (first) max_case = -1;
+    input_line_number = 0;
+    reset_token_reader();
+    int limit;
+    if (first) {
+        max_label_length = 0;
+        max_case = 0;
+        cases = calloc_array<CaseRecord>(CASE_ARRAY_FIRST + 1);
+        limit = CASE_ARRAY_FIRST;
+        if (label_att != 0) {
+            label_pool = calloc_array<char>(LABEL_POOL_STEP);
+            label_pool_capacity = LABEL_POOL_STEP;
+            label_pool_used = 0;
+        }
+    } else {
+        max_case += 1;
+        limit = max_case;
+    }
+    while (CaseRecord record = read_case(file)) {
+        if (max_case >= limit) {
+            limit += CASE_ARRAY_STEP;
+            cases = realloc_array(cases, static_cast<std::uint64_t>(limit) + 1);
+        }
+        const int index = max_case;
+        cases[index] = record;
+        max_case += 1;
+        if (is_stop_requested()) {
+            closer.release();
+            std::fclose(file);
+            max_case -= 1;
+            stop_run_if_requested();
+        }
+        if (index > 0 && index % 100 == 0 && run_context.case_counter) run_context.case_counter(index);
+    }
+    if (run_context.case_counter) run_context.case_counter(-1);
+    closer.release();
+    std::fclose(file);
+    max_case -= 1;
 }

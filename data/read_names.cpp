@@ -1,5 +1,228 @@
-// Placeholder until the .names reader lands: reads nothing.
+// The attribute-definitions reader: `<stem>.names` into the attribute tables.
+//
+// The file, as tokens with ':' as the stop character (so comments, blanks
+// and line breaks may stand between any two tokens):
+//
+//   names-file  := first-line declaration* attribute-list?
+//   first-line  := name (',' name)* (':' (token ',')* token)?
+//                    one name: the target; several: the class values
+//   declaration := name ':' kind | name ':=' definition
+//   kind        := value (',' value)+         first may begin "[ordered]"
+//                | "continuous" | "date" | "time" | "timestamp"
+//                | "discrete" N | "ignore" | "label"
+//   attribute-list := heading (':' | ":=") name (',' name)* EOF
+//   heading     := ('a' | 'A') "ttributes " .* ("in" | ..) "cluded"
+//
+// A kind ends with '.' or at the end of its line. Every problem is reported
+// and the reading goes on to the end of the file; the run then ends when any
+// diagnostic was given.
+#include <cstdlib>
+#include <cstring>
+
 #include "data/data.h"
+#include "platform/number_parse.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int TABLE_STEP = 100;  // attribute tables and value tables grow by this
+
+// The largest "discrete N": the largest code, N + 1, must survive the mask
+// that every discrete cell passes through.
+constexpr int MAX_DISCRETE_LIMIT = static_cast<int>(VALUE_CODE_MASK) - 1;
+
+// Entries allocated in each of the five attribute tables. A new attribute
+// grows them when its index reaches att_capacity - 1, so one entry is always
+// free for the "class" attribute appended at the end.
+int att_capacity = 0;
+
+// The names of the first line, owned here until they become the value names
+// of the "class" attribute (or are dropped).
+class NameList {
+public:
+    ~NameList() {
+        for (int i = 0; i < count_; i++) std::free(names_[i]);
+        std::free(names_);
+    }
+    void add(const char* text) {
+        if (count_ == capacity_) {
+            capacity_ += TABLE_STEP;
+            names_ = realloc_array(names_, static_cast<std::uint64_t>(capacity_));
+        }
+        names_[count_] = copy_text(text);
+        count_ += 1;
+    }
+    int count() const { return count_; }
+    const char* name(int i) const { return names_[i]; }
+    // Hands name i to a new owner.
+    char* take(int i) {
+        char* name = names_[i];
+        names_[i] = nullptr;
+        return name;
+    }
+
+private:
+    char** names_ = nullptr;
+    int count_ = 0;
+    int capacity_ = 0;
+};
+
+void resize_attribute_tables(int capacity) {
+    const auto n = static_cast<std::uint64_t>(capacity);
+    att_name = realloc_array(att_name, n);
+    special_status = realloc_array(special_status, n);
+    max_att_val = realloc_array(max_att_val, n);
+    att_value_name = realloc_array(att_value_name, n);
+    att_def = realloc_array(att_def, n);
+    const auto old = static_cast<std::size_t>(att_capacity);
+    const auto added = static_cast<std::size_t>(capacity - att_capacity);
+    std::memset(att_name + old, 0, added * sizeof *att_name);
+    std::memset(special_status + old, 0, added * sizeof *special_status);
+    std::memset(max_att_val + old, 0, added * sizeof *max_att_val);
+    std::memset(att_value_name + old, 0, added * sizeof *att_value_name);
+    std::memset(att_def + old, 0, added * sizeof *att_def);
+    att_capacity = capacity;
+}
+
+// Adds attribute max_att + 1 with the given name and no kind. Its entries
+// are set before anything that may end the run, so the tables never hold a
+// half-made attribute.
+void add_attribute(const char* name) {
+    const int att = max_att + 1;
+    if (att >= att_capacity - 1) resize_attribute_tables(att_capacity + TABLE_STEP);
+    att_name[att] = nullptr;
+    special_status[att] = 0;
+    max_att_val[att] = 0;
+    att_value_name[att] = nullptr;
+    att_def[att] = nullptr;
+    max_att = att;
+    att_name[att] = copy_text(name);
+}
+
+// Stores text as code max_att_val + 1 of a value list whose table has
+// capacity slots; grows the table before that code would pass its end.
+void add_listed_value(int att, const char* text, int& capacity) {
+    if (max_att_val[att] + 1 >= capacity) {
+        capacity += TABLE_STEP;
+        att_value_name[att] = realloc_array(att_value_name[att], static_cast<std::uint64_t>(capacity));
+    }
+    att_value_name[att][max_att_val[att] + 1] = copy_text(text);
+    max_att_val[att] += 1;
+}
+
+// value-list := value (',' value)*    the first token has been read
+void read_value_list(std::FILE* file, int att, const char* first, char* token) {
+    int capacity = TABLE_STEP;
+    att_value_name[att] = calloc_array<char*>(static_cast<std::uint64_t>(capacity));
+    att_value_name[att][1] = copy_text("N/A");
+    max_att_val[att] = 1;
+    if (std::strncmp(first, "[ordered]", 9) == 0) {
+        special_status[att] = SSTAT_ORDERED;
+        first += 9;
+        while (is_blank_char(static_cast<unsigned char>(*first))) first++;
+    }
+    add_listed_value(att, first, capacity);
+    while (token_delimiter == ',') {
+        if (!read_token(file, token, TOKEN_CAPACITY, ':')) {
+            report_error(2, att_name[att], "");
+            break;
+        }
+        add_listed_value(att, token, capacity);
+    }
+    // Two values have no order worth keeping.
+    if ((special_status[att] & SSTAT_ORDERED) && max_att_val[att] <= 3) special_status[att] = 0;
+    if (max_att_val[att] > max_discr_val) max_discr_val = max_att_val[att];
+}
+
+// "discrete" N: N is read as atoi reads the rest of the token.
+void read_discrete_limit(int att, const char* rest) {
+    special_status[att] = SSTAT_DISCRETE_N;
+    int limit = platform::parse_long32(rest, nullptr);
+    if (limit < 2 || limit > MAX_DISCRETE_LIMIT) {
+        report_error(10, att_name[att], "");
+        limit = 0;  // the run ends after the file; no table is sized from a bad N
+    }
+    char** table = calloc_array<char*>(static_cast<std::uint64_t>(limit) + 2);
+    att_value_name[att] = table;
+    set_value_table_limit(table, limit + 1);
+    table[1] = copy_text("N/A");
+    max_att_val[att] = 1;
+}
+
+bool is_attribute_list_heading(const char* name) {
+    const std::size_t n = std::strlen(name);
+    return n >= 17 && (name[0] == 'a' || name[0] == 'A') && std::memcmp(name + 1, "ttributes ", 10) == 0 &&
+           std::strcmp(name + n - 6, "cluded") == 0;
+}
+
+// attribute-list: every token to the end of the file names an attribute.
+void read_attribute_list(std::FILE* file, const char* heading, char* token) {
+    const std::size_t n = std::strlen(heading);
+    const bool included = heading[n - 8] == 'i' && heading[n - 7] == 'n';
+    if (included) {
+        attribute_list_mode = 1;
+        for (int att = 1; att <= max_att; att++) special_status[att] |= SSTAT_NOT_CHECKED;
+    } else {
+        attribute_list_mode = -1;
+    }
+    while (read_token(file, token, TOKEN_CAPACITY, ':')) {
+        const int att = find_name(token, att_name, 1, max_att);
+        if (att < 1) report_error(11, token, "");
+        else if (included) special_status[att] &= static_cast<std::uint8_t>(~SSTAT_NOT_CHECKED);
+        else special_status[att] |= SSTAT_NOT_CHECKED;
+    }
+}
+
+// The kind of attribute max_att, whose name and ':' have been read.
+void read_attribute_type(std::FILE* file) {
+    const int att = max_att;
+    char token[TOKEN_CAPACITY];
+    if (!read_token(file, token, TOKEN_CAPACITY, ':')) {
+        report_error(2, att_name[att], "");
+        return;
+    }
+    if (token_delimiter == ',') {
+        char first[TOKEN_CAPACITY];
+        std::memcpy(first, token, std::strlen(token) + 1);
+        read_value_list(file, att, first, token);
+    } else if (std::strcmp(token, "continuous") == 0) {
+    } else if (std::strcmp(token, "timestamp") == 0) {
+        special_status[att] = SSTAT_TIMESTAMP;
+        if (timestamp_base_day == 0) set_timestamp_base(platform::utc_year_now());
+    } else if (std::strcmp(token, "date") == 0) {
+        special_status[att] = SSTAT_DATE;
+    } else if (std::strcmp(token, "time") == 0) {
+        special_status[att] = SSTAT_TIME;
+    } else if (std::strncmp(token, "discrete", 8) == 0) {
+        read_discrete_limit(att, token + 8);
+    } else if (std::strcmp(token, "ignore") == 0) {
+        special_status[att] = SSTAT_IGNORED;
+    } else if (std::strcmp(token, "label") == 0) {
+        special_status[att] = SSTAT_IGNORED;
+        label_att = att;
+    } else {
+        report_error(3, att_name[att], token);
+    }
+}
+
+// Appends the "class" attribute whose values are the first-line names.
+void add_class_attribute(NameList& values) {
+    add_attribute("class");
+    const int att = max_att;
+    const int n = values.count();
+    char** table = calloc_array<char*>(static_cast<std::uint64_t>(n) + 2);
+    att_value_name[att] = table;
+    table[1] = copy_text("N/A");
+    max_att_val[att] = 1;
+    for (int i = 0; i < n; i++) {
+        table[i + 2] = values.take(i);
+        max_att_val[att] = i + 2;
+    }
+    if (max_att_val[att] > max_discr_val) max_discr_val = max_att_val[att];
+    special_status[att] = attribute_list_mode == 1 ? SSTAT_NOT_CHECKED : 0;
+}
+
+}  // namespace
 
 int find_name(const char* text, char** names, int first, int last) {
     for (int i = first; i <= last; i++)
@@ -9,5 +232,55 @@ int find_name(const char* text, char** names, int first, int last) {
 
 void read_names(std::FILE* file) {
     StreamCloser closer(file);
+    attribute_list_mode = 0;
     error_count = 0;
+    input_line_number = 0;
+    label_att = 0;
+    reset_token_reader();
+
+    // The first token is taken even from an empty file: an empty name.
+    char token[TOKEN_CAPACITY] = "";
+    NameList first_line;
+    read_token(file, token, TOKEN_CAPACITY, ':');
+    first_line.add(token);
+    while (token_delimiter == ',' && read_token(file, token, TOKEN_CAPACITY, ':')) first_line.add(token);
+    if (token_delimiter == ':') {
+        while (read_token(file, token, TOKEN_CAPACITY, ':') && token_delimiter == ',') {
+        }
+    }
+
+    att_capacity = 0;
+    att_name = nullptr;
+    special_status = nullptr;
+    max_att_val = nullptr;
+    att_value_name = nullptr;
+    att_def = nullptr;
+    resize_attribute_tables(TABLE_STEP);
+    max_att = 0;
+
+    while (read_token(file, token, TOKEN_CAPACITY, ':')) {
+        const bool defined = token_delimiter == '=';
+        if (token_delimiter != ':' && !defined) report_error(1, token, "");
+        if (is_attribute_list_heading(token)) {
+            char heading[TOKEN_CAPACITY];
+            std::memcpy(heading, token, std::strlen(token) + 1);
+            read_attribute_list(file, heading, token);
+            break;
+        }
+        if (find_name(token, att_name, 1, max_att) > 0) report_error(6, token, "");
+        add_attribute(token);
+        if (defined) {
+            if (first_line.count() == 1 && std::strcmp(first_line.name(0), att_name[max_att]) == 0)
+                report_error(22, "", "");
+            read_definition(file);
+        } else {
+            read_attribute_type(file);
+        }
+    }
+
+    if (first_line.count() > 1) add_class_attribute(first_line);
+
+    closer.release();
+    std::fclose(file);
+    if (error_count > 0) end_run(1);
 }

@@ -1,9 +1,14 @@
-// The attribute tables and the case array of a run.
+// The attribute tables and the case array of a run, with their release and
+// the reset that makes a process ready for the next data set.
 //
 // Attribute tables are indexed 1..max_att (entry 0 unused) and are filled by
 // read_names (a check) or by the analysis-header reader (an inspection).
 // The case array is indexed 0..max_case and is filled by read_cases; the
 // engines reorder it while partitioning (each task only inside its range).
+// The tables own their strings: names, value names (codes 1..max_att_val),
+// definition texts and the label pool.
+#include <cstdlib>
+
 #include "data/data.h"
 
 int max_att = 0;
@@ -31,3 +36,80 @@ int max_label_length = 0;
 
 float missing_marker = bits_to_float(MISSING_VALUE_BITS);
 float na_marker = bits_to_float(NA_VALUE_BITS);
+
+void free_string_array(char** array, int first, int last) {
+    if (!array) return;
+    for (int i = first; i <= last; i++) std::free(array[i]);
+    std::free(array);
+}
+
+void free_case_blocks() {
+    while (CaseBlock* block = case_block_current) {
+        case_block_current = block->previous;
+        std::free(block->cells);
+        std::free(block);
+    }
+}
+
+// The pool is freed whenever it exists: one left by an earlier data set
+// with a label attribute must not outlive its run.
+void free_cases() {
+    std::free(label_pool);
+    label_pool = nullptr;
+    free_case_blocks();
+    std::free(cases);
+    cases = nullptr;
+    max_case = -1;
+}
+
+void free_attribute_tables() {
+    if (att_value_name) {
+        // Names are codes 1..max_att_val; slot 0 of a "discrete N" table
+        // holds its limit, never a name.
+        for (int att = 1; att <= max_att; att++) {
+            const int last = max_att_val ? max_att_val[att] : 0;
+            free_string_array(att_value_name[att], 1, last);
+        }
+        std::free(att_value_name);
+        att_value_name = nullptr;
+    }
+    std::free(max_att_val);
+    max_att_val = nullptr;
+    free_string_array(att_name, 1, max_att);
+    att_name = nullptr;
+    std::free(special_status);
+    special_status = nullptr;
+    if (att_def) {
+        for (int att = 1; att <= max_att; att++) {
+            DefinitionElement* def = att_def[att];
+            if (!def) continue;
+            for (const DefinitionElement* e = def; e->op != OP_END; e++)
+                if (e->op == OP_STRING) std::free(e->operand.text);
+            std::free(def);
+        }
+        std::free(att_def);
+        att_def = nullptr;
+    }
+}
+
+void reset_data_tables() {
+    free_cases();
+    std::free(saved_case_order);
+    saved_case_order = nullptr;
+    free_attribute_tables();
+    max_att = 0;
+    label_att = 0;
+    target_att = 0;
+    max_discr_val = 3;
+    attribute_list_mode = 0;
+    last_data_case = -1;
+    case_record_cells = 0;
+    case_block_records = 0;
+    label_pool_used = 0;
+    label_pool_capacity = 0;
+    max_label_length = 0;
+    timestamp_base_day = 0;
+    error_count = 0;
+    input_line_number = 0;
+    reset_token_reader();
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "data/data.h"
@@ -53,3 +54,40 @@ public:
 private:
     std::FILE* file_;
 };
+
+// What a reader wrote and whether it ended the run.
+struct ReadResult {
+    std::string output;
+    bool ended = false;
+};
+
+// Reads text as the `.names` file of a fresh run (all tables released first).
+inline ReadResult read_names_text(const std::string& text) {
+    reset_data_tables();
+    std::strcpy(file_path, "t.names");
+    TextFile file(text);
+    CapturedOutput out;
+    ReadResult r;
+    try {
+        read_names(file.release());
+    } catch (const RunEnd&) {
+        r.ended = true;
+    }
+    r.output = out.text();
+    return r;
+}
+
+// Reads text as a case file named path (first: it starts the case array).
+inline ReadResult read_cases_text(const std::string& text, const char* path = "t.data", bool first = true) {
+    std::strcpy(file_path, path);
+    TextFile file(text);
+    CapturedOutput out;
+    ReadResult r;
+    try {
+        read_cases(file.release(), first);
+    } catch (const RunEnd&) {
+        r.ended = true;
+    }
+    r.output = out.text();
+    return r;
+}

@@ -1,0 +1,284 @@
+// The case reader: values of every kind, collected discrete values, the
+// messages of bad values, case records from blocks, the label pool, the
+// case array across two files, and the workbench's counter and stop.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/data.h"
+#include "test_support.h"
+
+namespace {
+
+std::string line(int n, const std::string& text, const char* path = "t.data") {
+    return "*** line " + std::to_string(n) + " of `" + path + "': " + text + "\n";
+}
+
+float value(int c, int att) { return bits_to_float(cases[c][att]); }
+
+constexpr const char* MIXED_NAMES =
+    "t.\n"
+    "num: continuous.\n"
+    "day: date.\n"
+    "clock: time.\n"
+    "stamp: timestamp.\n"
+    "colour: red, green.\n"
+    "tag: discrete 3.\n"
+    "skip: ignore.\n"
+    "name: label.\n";
+
+void load_mixed() {
+    const ReadResult r = read_names_text(MIXED_NAMES);
+    ASSERT_EQ(r.output, "");
+    set_timestamp_base(2024);
+}
+
+TEST(ReadCases, ValuesOfEveryKind) {
+    load_mixed();
+    const ReadResult r = read_cases_text(
+        "1e3, 2024/02/29, 12:30:05, 2009/06/01 00:02:00, green, b, junk, first.\n"
+        "1.5d2,2024-02-29,00:00:00,2009-06-01 00:00:00,red,a,x,second\n"
+        "?, ?, ?, ?, ?, ?, ?, ?\n"
+        "N/A, N/A, N/A, N/A, N/A, N/A, N/A, N/A\n");
+    EXPECT_EQ(r.output, "");
+    ASSERT_EQ(max_case, 3);
+    EXPECT_EQ(value(0, 1), 1000.0f);
+    EXPECT_EQ(value(1, 1), 150.0f);
+    EXPECT_EQ(value(0, 2), 739251.0f);
+    EXPECT_EQ(value(1, 2), 739251.0f);
+    EXPECT_EQ(value(0, 3), 45005.0f);
+    EXPECT_EQ(value(0, 4), 2.0f);
+    EXPECT_EQ(value(1, 4), 0.0f);
+    EXPECT_EQ(cases[0][5], 3u);
+    EXPECT_EQ(cases[1][5], 2u);
+    EXPECT_EQ(cases[0][6], 2u);  // "b" collected first
+    EXPECT_EQ(cases[1][6], 3u);
+    EXPECT_STREQ(label_pool + cases[0][8], "first");
+    EXPECT_STREQ(label_pool + cases[1][8], "second");
+    EXPECT_STREQ(label_pool + cases[2][8], "?");
+    EXPECT_STREQ(label_pool + cases[3][8], "N/A");
+    EXPECT_EQ(max_label_length, 6);
+    for (int a = 1; a <= 6; a++) {
+        EXPECT_EQ(cases[2][a], MISSING_VALUE_BITS) << a;
+        EXPECT_EQ(cases[3][a], NA_VALUE_BITS) << a;
+    }
+    for (int c = 0; c <= 3; c++) {
+        EXPECT_EQ(case_score(cases[c]), 1.0f);
+        EXPECT_EQ(case_description(cases[c]), nullptr);
+    }
+    EXPECT_EQ(max_att_val[6], 3);
+    EXPECT_STREQ(att_value_name[6][2], "b");
+}
+
+TEST(ReadCases, BadValues) {
+    struct Case {
+        const char* name;
+        const char* data;
+        int att;
+        std::string output;
+    };
+    const Case table[] = {
+        {"not a number", "12abc,?,?,?,?,?,?,n", 1, line(1, "bad value of `12abc' for attribute `num'")},
+        {"empty number", ",?,?,?,?,?,?,n", 1,
+         line(1, "missing name or value before `,'") + line(1, "bad value of `' for attribute `num'")},
+        {"hexadecimal", "0x10,?,?,?,?,?,?,n", 1, line(1, "bad value of `0x10' for attribute `num'")},
+        {"infinity word", "inf,?,?,?,?,?,?,n", 1, line(1, "bad value of `inf' for attribute `num'")},
+        {"beyond float", "1e39,?,?,?,?,?,?,n", 1, line(1, "value of `num' changed to `?'")},
+        {"bad date", "?,2024/02/30,?,?,?,?,?,n", 2, line(1, "bad date `2024/02/30' for attribute `day'")},
+        {"date of year 0", "?,0000/01/01,?,?,?,?,?,n", 2, line(1, "bad date `0000/01/01' for attribute `day'")},
+        {"bad time", "?,?,24:00:00,?,?,?,?,n", 3, line(1, "bad time `24:00:00' for attribute `clock'")},
+        {"bad timestamp", "?,?,?,2024/02/29,?,?,?,n", 4,
+         line(1, "bad timestamp `2024/02/29' for attribute `stamp'")},
+        {"far timestamp", "?,?,?,9999/01/01 00:00:00,?,?,?,n", 4,
+         line(1, "bad timestamp `9999/01/01 00:00:00' for attribute `stamp'")},
+        {"outside the list", "?,?,?,?,blue,?,?,n", 5, line(1, "bad value of `blue' for attribute `colour'")},
+        {"list is case-sensitive", "?,?,?,?,Red,?,?,n", 5, line(1, "bad value of `Red' for attribute `colour'")},
+    };
+    for (const Case& c : table) {
+        load_mixed();
+        const ReadResult r = read_cases_text(c.data);
+        EXPECT_EQ(r.output, "\n" + c.output) << c.name;
+        EXPECT_FALSE(r.ended) << c.name;
+        ASSERT_EQ(max_case, 0) << c.name;
+        EXPECT_EQ(cases[0][c.att], MISSING_VALUE_BITS) << c.name;
+    }
+}
+
+TEST(ReadCases, CollectedValuesAndTheirLimit) {
+    load_mixed();
+    const ReadResult r = read_cases_text(
+        "?,?,?,?,?,p,?,n\n?,?,?,?,?,q,?,n\n?,?,?,?,?,p,?,n\n?,?,?,?,?,r,?,n\n?,?,?,?,?,s,?,n\n?,?,?,?,?,t,?,n\n");
+    EXPECT_EQ(r.output, "\n" + line(5, "too many values for attribute `tag' (max 3)") +
+                            line(6, "too many values for attribute `tag' (max 3)"));
+    const AttValue expected[] = {2, 3, 2, 4, 4, 4};
+    for (int c = 0; c <= 5; c++) EXPECT_EQ(cases[c][6], expected[c]) << c;
+    EXPECT_EQ(max_att_val[6], 4);
+    EXPECT_STREQ(att_value_name[6][4], "r");
+    EXPECT_EQ(max_discr_val, 4);
+
+    // New cases of an inspection add no value and say nothing.
+    const ReadResult inspected = read_cases_text("?,?,?,?,?,q,?,n\n?,?,?,?,?,zz,?,n\n", "t.cases");
+    EXPECT_EQ(inspected.output, "");
+    EXPECT_EQ(cases[0][6], 3u);
+    EXPECT_EQ(cases[1][6], MISSING_VALUE_BITS);
+    EXPECT_EQ(max_att_val[6], 4);
+}
+
+TEST(ReadCases, LayoutOfCasesOverLines) {
+    const char* names = "t.\na: continuous.\nb: x, y.\nc: continuous.\n";
+    const std::vector<std::string> layouts = {
+        "1,x,2\n3,y,4\n5,x,6\n",
+        "1,x,2. 3,y,4. 5,x,6.\n",
+        "1,x,2. 3,y,4.\n5,x,6.\n",
+        "1,\nx,\n2\n3,y,\n4\n5,x,6",
+        "1,x,\r\n2\r\n3,\r\ny,4\r\n5,x,6.\r\n",
+    };
+    for (const std::string& data : layouts) {
+        read_names_text(names);
+        const ReadResult r = read_cases_text(data);
+        EXPECT_EQ(r.output, "") << data;
+        ASSERT_EQ(max_case, 2) << data;
+        for (int c = 0; c <= 2; c++) {
+            EXPECT_EQ(value(c, 1), 2.0f * c + 1) << data;
+            EXPECT_EQ(cases[c][2], c == 1 ? 3u : 2u) << data;
+            EXPECT_EQ(value(c, 3), 2.0f * c + 2) << data;
+        }
+    }
+}
+
+TEST(ReadCases, EndOfFileInsideACase) {
+    read_names_text("t.\na: continuous.\nb: continuous.\n");
+    const ReadResult r = read_cases_text("1,2\n3,4\n5\n");
+    EXPECT_EQ(r.output, "\n" + line(3, "unexpected end of file"));
+    EXPECT_FALSE(r.ended);
+    EXPECT_EQ(max_case, 1);
+    EXPECT_EQ(case_block_current->used, 2);
+}
+
+TEST(ReadCases, NoCases) {
+    read_names_text("t.\na: continuous.\n");
+    for (const char* data : {"", "\n| nothing here\n"}) {
+        const ReadResult r = read_cases_text(data);
+        EXPECT_EQ(r.output, "");
+        EXPECT_EQ(max_case, -1);
+    }
+}
+
+TEST(ReadCases, ErrorLimitLeavesTheCompleteCases) {
+    read_names_text("t.\na: continuous.\nb: continuous.\n");
+    std::string data = "1,1\n2,2\n";
+    for (int i = 0; i < 11; i++) data += "1,bad\n";
+    const ReadResult r = read_cases_text(data);
+    EXPECT_TRUE(r.ended);
+    EXPECT_NE(r.output.find(line(13, "bad value of `bad' for attribute `b'") + "\nError limit exceeded\n"),
+              std::string::npos);
+    EXPECT_EQ(max_case, 11);  // the two good cases and ten with a bad value
+}
+
+TEST(ReadCases, BlockSizes) {
+    struct Case { int atts; int cells; int records; };
+    for (const Case& c : {Case{10, 14, 8192}, Case{100, 104, 2521}, Case{1000, 1004, 262}}) {
+        std::string names = "t.\n";
+        for (int a = 1; a <= c.atts; a++) names += "a" + std::to_string(a) + ": ignore.\n";
+        read_names_text(names);
+        alloc_case_record();
+        EXPECT_EQ(case_record_cells, c.cells);
+        EXPECT_EQ(case_block_records, c.records);
+    }
+}
+
+TEST(ReadCases, RecordsFromBlocks) {
+    read_names_text("t.\na: continuous.\n");
+    std::string data;
+    const int n = 8192 * 2 + 5;
+    for (int i = 0; i < n; i++) data += std::to_string(i) + "\n";
+    const ReadResult r = read_cases_text(data);
+    EXPECT_EQ(r.output, "");
+    ASSERT_EQ(max_case, n - 1);
+    for (int c = 0; c < n; c++) ASSERT_EQ(value(c, 1), static_cast<float>(c));
+    EXPECT_EQ(case_block_current->used, 5);
+    ASSERT_NE(case_block_current->previous, nullptr);
+    EXPECT_EQ(case_block_current->previous->previous->previous, nullptr);
+    EXPECT_EQ(cases[8192], case_block_current->previous->cells);
+}
+
+TEST(ReadCases, ReleasedRecordIsHandedOutAgain) {
+    read_names_text("t.\na: continuous.\n");
+    CaseRecord first = alloc_case_record();
+    release_last_case_record();
+    EXPECT_EQ(alloc_case_record(), first);
+}
+
+TEST(ReadCases, AppendedFile) {
+    read_names_text("t.\na: continuous.\n");
+    std::string data, test;
+    for (int i = 0; i < 150; i++) data += std::to_string(i) + "\n";
+    for (int i = 0; i < 3000; i++) test += std::to_string(1000 + i) + "\n";
+    read_cases_text(data);
+    ASSERT_EQ(max_case, 149);
+    read_cases_text(test, "t.test", false);
+    ASSERT_EQ(max_case, 3149);
+    EXPECT_EQ(value(149, 1), 149.0f);
+    EXPECT_EQ(value(150, 1), 1000.0f);
+    EXPECT_EQ(value(3149, 1), 3999.0f);
+
+    read_cases_text("", "t.data", true);
+    read_cases_text("5\n", "t.test", false);
+    ASSERT_EQ(max_case, 0);
+    EXPECT_EQ(value(0, 1), 5.0f);
+}
+
+TEST(ReadCases, LabelPoolGrows) {
+    read_names_text("t.\nname: label.\n");
+    std::string data;
+    const std::string long_label(900, 'L');
+    for (int i = 0; i < 100; i++) data += long_label + std::to_string(i) + "\n";
+    read_cases_text(data);
+    ASSERT_EQ(max_case, 99);
+    EXPECT_GT(label_pool_capacity, 32768 * 2);
+    for (int c = 0; c <= 99; c++) EXPECT_EQ(label_pool + cases[c][1], long_label + std::to_string(c));
+    EXPECT_EQ(max_label_length, 902);
+}
+
+TEST(ReadCases, DefinedAttributesTakeNoToken) {
+    read_names_text("t.\na: continuous.\nb: continuous.\nc: continuous.\n");
+    DefinitionElement def[2] = {};
+    def[0].op = OP_NUMBER;
+    def[0].operand.number = 5.0f;
+    def[1].op = OP_END;
+    att_def[2] = def;  // b is computed, so each case has two values
+    const ReadResult r = read_cases_text("1,3\n4,6\n");
+    att_def[2] = nullptr;
+    EXPECT_EQ(r.output.find("bad value"), std::string::npos) << r.output;
+    ASSERT_EQ(max_case, 1);
+    EXPECT_EQ(value(0, 1), 1.0f);
+    EXPECT_EQ(value(0, 3), 3.0f);
+    EXPECT_EQ(value(1, 3), 6.0f);
+}
+
+std::vector<int> counter_calls;
+bool stop_now = false;
+
+TEST(ReadCases, CaseCounterAndStop) {
+    read_names_text("t.\na: continuous.\n");
+    std::string data;
+    for (int i = 0; i < 250; i++) data += "1\n";
+    run_context.case_counter = [](int index) { counter_calls.push_back(index); };
+    counter_calls.clear();
+    read_cases_text(data);
+    EXPECT_EQ(counter_calls, (std::vector<int>{100, 200, -1}));
+
+    counter_calls.clear();
+    run_context.stop_requested = [] { return stop_now; };
+    stop_now = true;
+    const ReadResult stopped = read_cases_text(data);
+    EXPECT_TRUE(stopped.ended);
+    EXPECT_EQ(counter_calls, (std::vector<int>{-1}));
+    EXPECT_EQ(max_case, 0);
+    run_context.case_counter = nullptr;
+    run_context.stop_requested = nullptr;
+    stop_now = false;
+}
+
+}  // namespace
