@@ -12,7 +12,7 @@
 namespace {
 
 std::string line(int n, const std::string& text, const char* path = "t.data") {
-    return "*** line " + std::to_string(n) + " of `" + path + "': " + text + "\n";
+    return numbered("*** line ", n) + " of `" + path + "': " + text + "\n";
 }
 
 float value(int c, int att) { return bits_to_float(cases[c][att]); }
@@ -109,8 +109,9 @@ TEST(ReadCases, CollectedValuesAndTheirLimit) {
     load_mixed();
     const ReadResult r = read_cases_text(
         "?,?,?,?,?,p,?,n\n?,?,?,?,?,q,?,n\n?,?,?,?,?,p,?,n\n?,?,?,?,?,r,?,n\n?,?,?,?,?,s,?,n\n?,?,?,?,?,t,?,n\n");
-    EXPECT_EQ(r.output, "\n" + line(5, "too many values for attribute `tag' (max 3)") +
-                            line(6, "too many values for attribute `tag' (max 3)"));
+    EXPECT_EQ(r.output, std::string("\n")
+                            .append(line(5, "too many values for attribute `tag' (max 3)"))
+                            .append(line(6, "too many values for attribute `tag' (max 3)")));
     const AttValue expected[] = {2, 3, 2, 4, 4, 4};
     for (int c = 0; c <= 5; c++) EXPECT_EQ(cases[c][6], expected[c]) << c;
     EXPECT_EQ(max_att_val[6], 4);
@@ -150,7 +151,7 @@ TEST(ReadCases, LayoutOfCasesOverLines) {
 TEST(ReadCases, EndOfFileInsideACase) {
     read_names_text("t.\na: continuous.\nb: continuous.\n");
     const ReadResult r = read_cases_text("1,2\n3,4\n5\n");
-    EXPECT_EQ(r.output, "\n" + line(3, "unexpected end of file"));
+    EXPECT_EQ(r.output, std::string("\n").append(line(3, "unexpected end of file")));
     EXPECT_FALSE(r.ended);
     EXPECT_EQ(max_case, 1);
     EXPECT_EQ(case_block_current->used, 2);
@@ -180,7 +181,7 @@ TEST(ReadCases, BlockSizes) {
     struct Case { int atts; int cells; int records; };
     for (const Case& c : {Case{10, 14, 8192}, Case{100, 104, 2521}, Case{1000, 1004, 262}}) {
         std::string names = "t.\n";
-        for (int a = 1; a <= c.atts; a++) names += "a" + std::to_string(a) + ": ignore.\n";
+        for (int a = 1; a <= c.atts; a++) names += numbered("a", a) + ": ignore.\n";
         read_names_text(names);
         alloc_case_record();
         EXPECT_EQ(case_record_cells, c.cells);

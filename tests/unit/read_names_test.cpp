@@ -10,7 +10,7 @@
 namespace {
 
 std::string line(int n, const std::string& text) {
-    return "*** line " + std::to_string(n) + " of `t.names': " + text + "\n";
+    return numbered("*** line ", n) + " of `t.names': " + text + "\n";
 }
 
 std::vector<std::string> value_names(int att) {
@@ -144,12 +144,12 @@ TEST(ReadNames, BadDiscreteLimitIsSafe) {
 
 TEST(ReadNames, ErrorLimit) {
     std::string text = "t.\n";
-    for (int i = 0; i < 12; i++) text += "v" + std::to_string(i) + ": one.\n";
+    for (int i = 0; i < 12; i++) text += numbered("v", i) + ": one.\n";
     const ReadResult r = read_names_text(text);
     EXPECT_TRUE(r.ended);
     std::string expected = "\n";
     for (int i = 0; i < 11; i++)
-        expected += line(i + 2, "attribute `v" + std::to_string(i) + "' has only one value `one'");
+        expected += line(i + 2, numbered("attribute `v", i) + "' has only one value `one'");
     expected += "\nError limit exceeded\n";
     EXPECT_EQ(r.output, expected);
 }
@@ -193,9 +193,9 @@ TEST(ReadNames, TablesGrow) {
     // Attribute tables past 100 entries; value lists around their 100-slot
     // table (98 values reach code 99, the last slot; 99 need a new step).
     std::string text = "t.\n";
-    for (int i = 1; i <= 250; i++) text += "a" + std::to_string(i) + ": continuous.\n";
+    for (int i = 1; i <= 250; i++) text += numbered("a", i) + ": continuous.\n";
     for (int n : {98, 99, 100, 250}) {
-        text += "list" + std::to_string(n) + ": ";
+        text += numbered("list", n) + ": ";
         for (int i = 0; i < n; i++) text += (i ? ", v" : "v") + std::to_string(i);
         text += ".\n";
     }
@@ -206,7 +206,7 @@ TEST(ReadNames, TablesGrow) {
     int att = 251;
     for (int n : {98, 99, 100, 250}) {
         EXPECT_EQ(max_att_val[att], n + 1);
-        for (int i = 0; i < n; i++) EXPECT_EQ(att_value_name[att][i + 2], "v" + std::to_string(i));
+        for (int i = 0; i < n; i++) EXPECT_EQ(att_value_name[att][i + 2], numbered("v", i));
         att++;
     }
     EXPECT_EQ(max_discr_val, 251);
@@ -235,7 +235,7 @@ TEST(ReadNames, CrLfReadsAsLf) {
 TEST(ReadNames, DefinitionOfTheTarget) {
     const ReadResult r = read_names_text("t.\na: continuous.\nt := a + 1.\n");
     EXPECT_TRUE(r.ended);
-    EXPECT_EQ(r.output.rfind("\n" + line(3, "cannot define target attribute `t'"), 0), 0u) << r.output;
+    EXPECT_EQ(r.output.rfind(std::string("\n").append(line(3, "cannot define target attribute `t'")), 0), 0u) << r.output;
     EXPECT_EQ(max_att, 2);
 }
 

@@ -7,6 +7,14 @@
 
 #include "data/data.h"
 
+// prefix followed by the decimal digits of n (a helper that also keeps
+// GCC 12 from a false -Wrestrict warning on literal + std::string).
+inline std::string numbered(const char* prefix, long long n) {
+    std::string s(prefix);
+    s += std::to_string(n);
+    return s;
+}
+
 // Sends the run's output to a temporary file for the lifetime of the object.
 class CapturedOutput {
 public:
@@ -77,8 +85,10 @@ inline ReadResult read_names_text(const std::string& text) {
     return r;
 }
 
-// Reads text as a case file named path (first: it starts the case array).
+// Reads text as a case file named path (first: it starts the case array,
+// after the cases of an earlier read are released).
 inline ReadResult read_cases_text(const std::string& text, const char* path = "t.data", bool first = true) {
+    if (first) free_cases();
     std::strcpy(file_path, path);
     TextFile file(text);
     CapturedOutput out;
