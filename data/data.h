@@ -170,38 +170,125 @@ bool read_token(std::FILE* file, char* buffer, int capacity, int stop);
 void reset_token_reader();
 
 // ---------------------------------------------------------------------------
-// Definitions (definitions_*.cpp)
+// Definitions (definitions_parse.cpp, definitions_types.cpp,
+// definitions_eval.cpp)
+//
+// An attribute declared "name := expression." has no value in the case
+// files; its cell is computed from the cells of earlier attributes as each
+// case is read. read_definition compiles the expression into att_def[att]:
+// an array of DefinitionElements in postfix order (operands before the
+// operator that combines them) ending with one OP_END. The checker saves the
+// array in the analysis file and the inspector reads it back, so the op
+// numbers below are part of that file format and never change.
+//
+// Grammar of the definition text (blanks may stand between any two tokens;
+// keywords are case-sensitive and need no word boundary after them):
+//
+//   definition := or-expr '.'
+//   or-expr    := and-expr { "or" and-expr }
+//   and-expr   := comparison { "and" comparison }
+//   comparison := sum [ ( ">=" | "<=" | "!=" | "<>" | ">" | "<" | "=" ) sum ]
+//   sum        := [ '+' | '-' ] term { ( '+' | '-' ) term }
+//   term       := factor { ( '*' | '/' | '%' ) factor }
+//   factor     := atom { '^' atom }                  -- groups from the left
+//   atom       := primary | '(' or-expr ')'
+//   primary    := '"' text '"' | earlier-attribute-name | yyyy/mm/dd
+//               | yyyy-mm-dd | hh:mm:ss | number | function '(' or-expr ')'
+//               | '?' | "N/A"
+//   function   := "sin" | "cos" | "tan" | "log" | "exp" | "int"
 
 enum DefinitionOp : std::int16_t {
-    OP_ATTRIBUTE = 0,
-    OP_NUMBER = 1,
-    OP_STRING = 2,
+    OP_ATTRIBUTE = 0,   // push the cell (numeric) or value name (discrete) of an attribute
+    OP_NUMBER = 1,      // push a numeric constant
+    OP_STRING = 2,      // push a text constant (null: the missing value "?")
+    OP_AND = 10,
+    OP_OR = 11,
+    OP_EQ = 20,         // numbers or truth values
+    OP_NE = 21,
+    OP_GT = 22,
+    OP_GE = 23,
+    OP_LT = 24,
+    OP_LE = 25,
+    OP_STR_EQ = 26,     // texts
+    OP_STR_NE = 27,
+    OP_ADD = 30,
+    OP_SUB = 31,
+    OP_NEG = 32,
+    OP_MUL = 33,
+    OP_DIV = 34,        // quotient rounded by the decimal scale of the dividend
+    OP_MOD = 35,
+    OP_POW = 36,
+    OP_SIN = 40,        // OP_SIN + i is the i-th of sin, cos, tan, log, exp, int
+    OP_COS = 41,
+    OP_TAN = 42,
+    OP_LOG = 43,
+    OP_EXP = 44,
+    OP_INT = 45,
     OP_END = 99,
+};
+
+// The eight-byte operand, by op:
+//   OP_ATTRIBUTE  att: the attribute number, 1 .. (defined attribute - 1)
+//   OP_STRING     text: an owned NUL-terminated copy, or null for "?"
+//                 compared with a discrete value (null equals a missing value;
+//                 an empty text does not)
+//   OP_NUMBER     number: the constant in the first four bytes, any bit
+//                 pattern: "?" is MISSING_VALUE_BITS and "N/A" NA_VALUE_BITS
+//                 (copy it as bits, never through float arithmetic)
+//   operators     number: 0.0;   OP_END: all eight bytes zero
+// The compiler zeroes the operand before storing one of its members.
+union DefinitionOperand {
+    std::int64_t att;
+    char* text;
+    float number;
 };
 
 struct DefinitionElement {
     std::int16_t op;  // a DefinitionOp
-    union {
-        std::int64_t att;   // OP_ATTRIBUTE
-        char* text;         // OP_STRING (owned; may be null: a missing value)
-        float number;       // OP_NUMBER and operators (first four bytes)
-    } operand;
+    DefinitionOperand operand;
 };
 static_assert(sizeof(DefinitionElement) == 16);
 
-// The power of ten (1..1000000) that the decimals of a value need.
-int find_decimal_scale(float value);
+// Bits of MISSING_VALUE_BITS and NA_VALUE_BITS as floats. read_definition
+// sets both at every call, and so must a reader of saved definitions; "?"
+// and "N/A" constants and the evaluator's missing result take their bits
+// from them.
+extern float missing_marker;
+extern float na_marker;
 
-extern float missing_marker;  // bits of MISSING_VALUE_BITS
-extern float na_marker;       // bits of NA_VALUE_BITS
+// Nesting of '(' (also of a function's argument) that a definition may use;
+// deeper text is refused with message 20, so compiling never exhausts the
+// thread's stack.
+constexpr int MAX_DEFINITION_NESTING = 200;
 
-// Reads the definition of attribute max_att from the `.names` stream, which
-// stands right after ":=", and fills att_def, max_att_val, att_value_name and
-// special_status of that attribute. Leaves the stream after the line feed
-// that ends the definition, or at the end of the file.
+// Compiles the definition of attribute max_att, whose name and ":=" the
+// token reader has just read, from the same input; on return the input
+// stands after the line feed that ended the definition (or at the end of the
+// file). Fills att_def[max_att]; a logical definition makes the attribute
+// discrete with max_att_val 3 and the value names "??", "t", "f" for codes 1
+// to 3. A definition in error (messages 20, 21, 23) leaves only OP_END and
+// special_status SSTAT_IGNORED.
 void read_definition(std::FILE* file);
-// The cell of a defined attribute for a case whose cells before it are set.
+
+// The cell of a defined attribute for the case record being built (cells
+// 1 .. att - 1 filled): a float for a numeric definition, LOGICAL_TRUE,
+// LOGICAL_FALSE or LOGICAL_UNKNOWN for a logical one. Allocates nothing for
+// lists that need at most 100 stack cells. Safe for any list that ends with
+// OP_END: malformed steps give a missing result rather than a bad access.
 AttValue evaluate_definition(const DefinitionElement* definition, const AttValue* record);
+
+// Evaluation cells a list needs (its largest stack height), up to OP_END.
+int definition_stack_depth(const DefinitionElement* definition);
+
+// True when the first count elements of a list not compiled here (one read
+// from an analysis file) form a definition of attribute att: an OP_END among
+// them, known ops, attribute numbers in 1 .. att - 1, operands of the kinds
+// each operator takes, and one numeric or logical value at the end.
+bool definition_is_well_formed(const DefinitionElement* definition, int count, int att);
+
+// The power of ten (1 .. 1000000) whose decimals the value needs, within
+// 2e-6 of its size; rounds quotients and sizes printed decimals.
+std::int32_t find_decimal_scale(float value);
 
 // ---------------------------------------------------------------------------
 // Attribute tables (read_names.cpp), indexed 1..max_att; entry 0 unused.
