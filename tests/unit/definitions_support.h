@@ -1,0 +1,108 @@
+// Attribute tables set up by hand for the definition tests, and compiling a
+// definition text through read_definition as the `.names` reader calls it.
+#pragma once
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/data.h"
+#include "test_support.h"
+
+// One declared attribute: kind 'c' continuous, 'd' date, 't' time, 'l' a
+// value list (values), 'n' "discrete N" (values already collected), 'i'
+// ignored.
+struct TestAttribute {
+    const char* name;
+    char kind;
+    std::vector<const char*> values = {};
+};
+
+class DefinitionTables {
+public:
+    static constexpr int CAPACITY = 64;
+
+    explicit DefinitionTables(const std::vector<TestAttribute>& atts) {
+        att_name = static_cast<char**>(std::calloc(CAPACITY, sizeof(char*)));
+        special_status = static_cast<std::uint8_t*>(std::calloc(CAPACITY, 1));
+        max_att_val = static_cast<int*>(std::calloc(CAPACITY, sizeof(int)));
+        att_value_name = static_cast<char***>(std::calloc(CAPACITY, sizeof(char**)));
+        att_def = static_cast<DefinitionElement**>(std::calloc(CAPACITY, sizeof(DefinitionElement*)));
+        max_att = 0;
+        for (const TestAttribute& a : atts) declare(a);
+    }
+
+    ~DefinitionTables() {
+        for (int a = 1; a <= max_att; a++) {
+            std::free(att_name[a]);
+            if (DefinitionElement* list = att_def[a]) {
+                for (int i = 0; list[i].op != OP_END; i++)
+                    if (list[i].op == OP_STRING) std::free(list[i].operand.text);
+                std::free(list);
+            }
+            if (char** names = att_value_name[a]) {
+                for (int c = 1; c <= max_att_val[a]; c++) std::free(names[c]);
+                std::free(names);
+            }
+        }
+        std::free(att_name);
+        std::free(special_status);
+        std::free(max_att_val);
+        std::free(att_value_name);
+        std::free(att_def);
+        att_name = nullptr;
+        special_status = nullptr;
+        max_att_val = nullptr;
+        att_value_name = nullptr;
+        att_def = nullptr;
+        max_att = 0;
+    }
+
+    void declare(const TestAttribute& a) {
+        const int att = ++max_att;
+        att_name[att] = copy_text(a.name);
+        if (a.kind == 'l' || a.kind == 'n') {
+            char** names = static_cast<char**>(std::calloc(16, sizeof(char*)));
+            names[1] = copy_text("N/A");
+            int code = 1;
+            for (const char* v : a.values) names[++code] = copy_text(v);
+            max_att_val[att] = code;
+            if (a.kind == 'n') {
+                special_status[att] = SSTAT_DISCRETE_N;
+                set_value_table_limit(names, 10);
+            }
+            att_value_name[att] = names;
+        } else if (a.kind == 'd') {
+            special_status[att] = SSTAT_DATE;
+        } else if (a.kind == 't') {
+            special_status[att] = SSTAT_TIME;
+        } else if (a.kind == 'i') {
+            special_status[att] = SSTAT_IGNORED;
+        }
+    }
+
+    // Declares attribute `name := text` and compiles it from a file holding
+    // text; returns what the run printed.
+    std::string define(const char* name, const std::string& text) {
+        TextFile file(text);
+        reset_token_reader();
+        input_line_number = 0;
+        error_count = 0;
+        std::strcpy(file_path, "t.names");
+        CapturedOutput out;
+        declare({name, 'c'});
+        read_definition(file.get());
+        following = read_input_char(file.get());
+        return out.text();
+    }
+
+    int following = END_OF_INPUT;  // the character read after the definition
+};
+
+// A case record of max_att + 4 cells, all missing.
+inline std::vector<AttValue> blank_record() {
+    return std::vector<AttValue>(static_cast<std::size_t>(max_att) + 4, MISSING_VALUE_BITS);
+}
+
+inline AttValue number_bits(float value) { return float_to_bits(value); }

@@ -1,0 +1,160 @@
+// Kind checking of definitions: message 21 with its pieces and operator
+// names, and the check of lists that were not compiled here.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "data/data.h"
+#include "definitions_support.h"
+
+namespace {
+
+std::vector<TestAttribute> kinds_attributes() {
+    return {
+        {"a", 'c'},
+        {"b", 'c'},
+        {"colour", 'l', {"red", "green"}},
+        {"shade", 'l', {"light", "dark"}},
+        {"size", 'n', {"S"}},
+    };
+}
+
+std::string message21(const char* piece, const char* complaint, const char* name = "d") {
+    std::string s(1, '\n');
+    s.append("*** line 1 of `t.names': in definition of attribute `").append(name).append("':\n\t`");
+    s.append(piece).append("': ").append(complaint).append(1, '\n');
+    return s;
+}
+
+TEST(DefinitionTypes, Message21) {
+    struct Case {
+        const char* text;
+        const char* piece;
+        const char* complaint;
+    };
+    const Case table[] = {
+        {"a + colour.", "a + colour", "non-arithmetic value with '+'"},
+        {"colour - 1.", "colour - 1", "non-arithmetic value with '-'"},
+        {"a * size.", "a * size", "non-arithmetic value with '*'"},
+        {"a / colour.", "a / colour", "non-arithmetic value with '/'"},
+        {"a % colour.", "a % colour", "non-arithmetic value with '%'"},
+        {"colour ^ 2.", "colour ^ 2", "non-arithmetic value with '^'"},
+        {"colour > 1.", "colour > 1", "non-arithmetic value with '>'"},
+        {"colour >= 1.", "colour >= 1", "non-arithmetic value with '>='"},
+        {"a < colour.", "a < colour", "non-arithmetic value with '<'"},
+        {"a <= \"x\".", "a <= \"x\"", "non-arithmetic value with '<='"},
+        {"colour = 1.", "colour = 1", "incompatible values with '='"},
+        {"a = \"red\".", "a = \"red\"", "incompatible values with '='"},
+        {"a != colour.", "a != colour", "incompatible values with '<>'"},
+        {"a <> colour.", "a <> colour", "incompatible values with '<>'"},
+        {"(a > 1) = 1.", "(a > 1) = 1", "incompatible values with '='"},
+        {"(a > 1) = \"t\".", "(a > 1) = \"t\"", "incompatible values with '='"},
+        {"(a > 1) + 1.", "(a > 1) + 1", "non-arithmetic value with '+'"},
+        {"a and b > 1.", "a and b > 1", "non-logical value with 'and'"},
+        {"a > 1 or colour.", "a > 1 or colour", "non-logical value with 'or'"},
+        {"-(a > 1).", "-(a > 1)", "non-arithmetic value with 'unary -'"},
+        {"-colour.", "-colour", "non-arithmetic value with 'unary -'"},
+        {"sin(a > 1).", "sin(a > 1)", "non-arithmetic argument with 'sin'"},
+        {"cos(colour).", "cos(colour)", "non-arithmetic argument with 'cos'"},
+        {"tan(\"x\").", "tan(\"x\")", "non-arithmetic argument with 'tan'"},
+        {"1 + log(colour).", "log(colour)", "non-arithmetic argument with 'log'"},
+        {"exp(shade).", "exp(shade)", "non-arithmetic argument with 'exp'"},
+        {"int(size).", "int(size)", "non-arithmetic argument with 'int'"},
+        // A blank at the start of the construct is not shown; one the parser
+        // stepped over after it is.
+        {"a > 1 or ( colour ) .", "a > 1 or ( colour ) ", "non-logical value with 'or'"},
+        // 23 characters are shown whole, 24 are cut to 10 + "..." + 10.
+        {"11 + 1 + 1 + 1 + colour.", "11 + 1 + 1 + 1 + colour", "non-arithmetic value with '+'"},
+        {"111 + 1 + 1 + 1 + colour.", "111 + 1 + ...1 + colour", "non-arithmetic value with '+'"},
+        // A value that is a text has no cell to hold it.
+        {"\"red\".", "\"red\"", "text value with ':='"},
+        {"(\"red\").", "(\"red\")", "text value with ':='"},
+        // "?" before a text is the missing value; at the start it is a number.
+        {"? = colour.", "? = colour", "incompatible values with '='"},
+    };
+    for (const Case& c : table) {
+        DefinitionTables tables(kinds_attributes());
+        EXPECT_EQ(tables.define("d", c.text), message21(c.piece, c.complaint)) << c.text;
+        EXPECT_EQ(special_status[max_att], SSTAT_IGNORED) << c.text;
+        EXPECT_EQ(att_def[max_att][0].op, OP_END) << c.text;
+        EXPECT_EQ(max_att_val[max_att], 0) << c.text;
+    }
+}
+
+TEST(DefinitionTypes, AcceptedCombinations) {
+    for (const char* text : {"(a > 1) = (b > 2).", "(a > 1) <> (b > 2).", "colour != shade.", "colour = ?.",
+                             "size = N/A.", "colour = \"red\" and not_a_word > 1 or a = ?."}) {
+        DefinitionTables tables(kinds_attributes());
+        tables.declare({"not_a_word", 'c'});
+        EXPECT_EQ(tables.define("d", text), "") << text;
+        EXPECT_EQ(special_status[max_att], 0) << text;
+        EXPECT_EQ(max_att_val[max_att], 3) << text;
+    }
+}
+
+TEST(DefinitionTypes, OnlyTheFirstTypeErrorIsReported) {
+    DefinitionTables tables(kinds_attributes());
+    EXPECT_EQ(tables.define("d", "a + colour + shade."), message21("a + colour ", "non-arithmetic value with '+'"));
+    EXPECT_EQ(error_count, 1);
+    // A syntax error after a type error is not reported either.
+    EXPECT_EQ(tables.define("e", "sin(colour) +."), message21("sin(colour)", "non-arithmetic argument with 'sin'", "e"));
+    EXPECT_EQ(error_count, 1);
+}
+
+TEST(DefinitionTypes, ParsingGoesOnAfterATypeError) {
+    // The parenthesis after the refused "+" must still be parsed, or the
+    // definition would report a syntax error instead.
+    DefinitionTables tables(kinds_attributes());
+    EXPECT_EQ(tables.define("d", "a + colour + (b)."), message21("a + colour ", "non-arithmetic value with '+'"));
+}
+
+DefinitionElement element(DefinitionOp op, std::int64_t att = 0) {
+    DefinitionElement e;
+    e.op = op;
+    e.operand.att = att;
+    return e;
+}
+
+DefinitionElement number(float value) {
+    DefinitionElement e = element(OP_NUMBER);
+    e.operand.number = value;
+    return e;
+}
+
+DefinitionElement text(char* value) {
+    DefinitionElement e = element(OP_STRING);
+    e.operand.text = value;
+    return e;
+}
+
+TEST(DefinitionTypes, ListsReadFromElsewhere) {
+    DefinitionTables tables(kinds_attributes());
+    char red[] = "red";
+    struct Case {
+        const char* name;
+        std::vector<DefinitionElement> list;
+        bool well_formed;
+    };
+    const Case table[] = {
+        {"sum", {element(OP_ATTRIBUTE, 1), number(2), element(OP_ADD), element(OP_END)}, true},
+        {"logical", {element(OP_ATTRIBUTE, 3), text(red), element(OP_STR_EQ), element(OP_END)}, true},
+        {"missing text", {element(OP_ATTRIBUTE, 3), text(nullptr), element(OP_STR_EQ), element(OP_END)}, true},
+        {"no end", {element(OP_ATTRIBUTE, 1)}, false},
+        {"empty", {element(OP_END)}, false},
+        {"two values", {number(1), number(2), element(OP_END)}, false},
+        {"underflow", {number(1), element(OP_ADD), element(OP_END)}, false},
+        {"kinds", {element(OP_ATTRIBUTE, 3), number(1), element(OP_ADD), element(OP_END)}, false},
+        {"text value", {text(red), element(OP_END)}, false},
+        {"unknown op", {number(1), element(static_cast<DefinitionOp>(7)), element(OP_END)}, false},
+        {"attribute 0", {element(OP_ATTRIBUTE, 0), element(OP_END)}, false},
+        {"later attribute", {element(OP_ATTRIBUTE, 6), number(1), element(OP_ADD), element(OP_END)}, false},
+        {"huge attribute", {element(OP_ATTRIBUTE, INT64_MAX), element(OP_END)}, false},
+    };
+    for (const Case& c : table) {
+        // As the definition of attribute 6, just after the five above.
+        EXPECT_EQ(definition_is_well_formed(c.list.data(), static_cast<int>(c.list.size()), 6), c.well_formed)
+            << c.name;
+    }
+}
+
+}  // namespace
