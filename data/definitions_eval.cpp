@@ -18,7 +18,8 @@
 // agree.
 //
 // Arithmetic widens the 32-bit operands to double, computes there and
-// rounds the result to float. Nothing here tests a result for being finite
+// rounds the result to float; log and exp are the platform's fixed ones, so
+// the values are the same on every platform. Nothing here tests a result for being finite
 // (the case reader does), except that a quotient with a non-finite operand
 // is missing: its decimal scale would never be found.
 #include <cmath>
@@ -27,6 +28,7 @@
 #include <memory>
 
 #include "data/data.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -153,8 +155,8 @@ AttValue unary_number(int op, AttValue bits) {
     case OP_SIN: return narrow(std::sin(x));
     case OP_COS: return narrow(std::cos(x));
     case OP_TAN: return narrow(std::tan(x));
-    case OP_LOG: return x <= 0 ? missing_bits() : narrow(std::log(x));
-    case OP_EXP: return narrow(std::exp(x));
+    case OP_LOG: return x <= 0 ? missing_bits() : narrow(platform::fixed_log(x));
+    case OP_EXP: return narrow(platform::fixed_exp(x));
     default: return narrow(std::floor(x + 0.5));  // OP_INT: halves round upwards
     }
 }

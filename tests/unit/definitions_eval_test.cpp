@@ -17,7 +17,7 @@ namespace {
 
 enum Att { X = 1, Y, COLOUR, WHEN, AT, SIZE, FIRST_DEFINED };
 
-std::vector<TestAttribute> eval_attributes() {
+std::vector<TestDeclaration> eval_attributes() {
     return {
         {"x", 'c'},
         {"y", 'c'},

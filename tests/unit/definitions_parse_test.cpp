@@ -60,7 +60,7 @@ std::string listing(int att) {
     }
 }
 
-std::vector<TestAttribute> sample_attributes() {
+std::vector<TestDeclaration> sample_attributes() {
     return {
         {"a", 'c'},
         {"b", 'c'},

@@ -13,7 +13,7 @@
 // One declared attribute: kind 'c' continuous, 'd' date, 't' time, 'l' a
 // value list (values), 'n' "discrete N" (values already collected), 'i'
 // ignored.
-struct TestAttribute {
+struct TestDeclaration {
     const char* name;
     char kind;
     std::vector<const char*> values = {};
@@ -23,14 +23,14 @@ class DefinitionTables {
 public:
     static constexpr int CAPACITY = 64;
 
-    explicit DefinitionTables(const std::vector<TestAttribute>& atts) {
+    explicit DefinitionTables(const std::vector<TestDeclaration>& atts) {
         att_name = static_cast<char**>(std::calloc(CAPACITY, sizeof(char*)));
         special_status = static_cast<std::uint8_t*>(std::calloc(CAPACITY, 1));
         max_att_val = static_cast<int*>(std::calloc(CAPACITY, sizeof(int)));
         att_value_name = static_cast<char***>(std::calloc(CAPACITY, sizeof(char**)));
         att_def = static_cast<DefinitionElement**>(std::calloc(CAPACITY, sizeof(DefinitionElement*)));
         max_att = 0;
-        for (const TestAttribute& a : atts) declare(a);
+        for (const TestDeclaration& a : atts) declare(a);
     }
 
     ~DefinitionTables() {
@@ -59,7 +59,7 @@ public:
         max_att = 0;
     }
 
-    void declare(const TestAttribute& a) {
+    void declare(const TestDeclaration& a) {
         const int att = ++max_att;
         att_name[att] = copy_text(a.name);
         if (a.kind == 'l' || a.kind == 'n') {

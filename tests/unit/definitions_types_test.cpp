@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<TestAttribute> kinds_attributes() {
+std::vector<TestDeclaration> kinds_attributes() {
     return {
         {"a", 'c'},
         {"b", 'c'},
