@@ -216,24 +216,9 @@ TEST(DefinitionEvaluator, DeepListsGetALargerStack) {
     EXPECT_EQ(bits_to_float(evaluate_definition(att_def[max_att], record.data())), 151.0f);
 }
 
-DefinitionElement element(DefinitionOp op, std::int64_t att = 0) {
-    DefinitionElement e;
-    e.op = op;
-    e.operand.att = att;
-    return e;
-}
-
-DefinitionElement number(float value) {
-    DefinitionElement e = element(OP_NUMBER);
-    e.operand.number = value;
-    return e;
-}
-
 TEST(DefinitionEvaluator, MalformedListsGiveMissingNotACrash) {
     DefinitionTables tables(eval_attributes());
     char red[] = "red";
-    DefinitionElement text = element(OP_STRING);
-    text.operand.text = red;
     struct Case {
         const char* name;
         std::vector<DefinitionElement> list;
@@ -246,7 +231,7 @@ TEST(DefinitionEvaluator, MalformedListsGiveMissingNotACrash) {
         {"function without argument", {element(OP_SIN), element(OP_END)}, "?"},
         {"attribute out of range", {element(OP_ATTRIBUTE, 999), element(OP_END)}, "?"},
         {"negative attribute", {element(OP_ATTRIBUTE, -1), element(OP_END)}, "?"},
-        {"arithmetic on a text", {text, number(1), element(OP_ADD), element(OP_END)}, "?"},
+        {"arithmetic on a text", {text(red), number(1), element(OP_ADD), element(OP_END)}, "?"},
         {"text comparison of numbers", {number(1), number(2), element(OP_STR_EQ), element(OP_END)}, "t"},
         {"unknown op skipped", {number(5), element(static_cast<DefinitionOp>(7)), element(OP_END)}, "5"},
         {"first cell is the result", {number(5), number(6), element(OP_END)}, "5"},

@@ -105,4 +105,22 @@ inline std::vector<AttValue> blank_record() {
     return std::vector<AttValue>(static_cast<std::size_t>(max_att) + 4, MISSING_VALUE_BITS);
 }
 
-inline AttValue number_bits(float value) { return float_to_bits(value); }
+// Elements of lists built by hand (as a reader of saved definitions would).
+inline DefinitionElement element(DefinitionOp op, std::int64_t att = 0) {
+    DefinitionElement e;
+    e.op = op;
+    e.operand.att = att;
+    return e;
+}
+
+inline DefinitionElement number(float value) {
+    DefinitionElement e = element(OP_NUMBER);
+    e.operand.number = value;
+    return e;
+}
+
+inline DefinitionElement text(char* value) {
+    DefinitionElement e = element(OP_STRING);
+    e.operand.text = value;
+    return e;
+}

@@ -108,25 +108,6 @@ TEST(DefinitionTypes, ParsingGoesOnAfterATypeError) {
     EXPECT_EQ(tables.define("d", "a + colour + (b)."), message21("a + colour ", "non-arithmetic value with '+'"));
 }
 
-DefinitionElement element(DefinitionOp op, std::int64_t att = 0) {
-    DefinitionElement e;
-    e.op = op;
-    e.operand.att = att;
-    return e;
-}
-
-DefinitionElement number(float value) {
-    DefinitionElement e = element(OP_NUMBER);
-    e.operand.number = value;
-    return e;
-}
-
-DefinitionElement text(char* value) {
-    DefinitionElement e = element(OP_STRING);
-    e.operand.text = value;
-    return e;
-}
-
 TEST(DefinitionTypes, ListsReadFromElsewhere) {
     DefinitionTables tables(kinds_attributes());
     char red[] = "red";
