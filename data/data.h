@@ -261,6 +261,13 @@ extern float na_marker;
 // thread's stack.
 constexpr int MAX_DEFINITION_NESTING = 200;
 
+// Evaluation cells a definition may need: operands pending at once (a chain
+// of parenthesised right operands needs one each). The compiler refuses a
+// definition needing more with message 20, and a reader of saved
+// definitions must refuse such a list, so the evaluator's fixed stack of
+// this size always suffices.
+constexpr int DEFINITION_STACK_CELLS = 100;
+
 // Compiles the definition of attribute max_att, whose name and ":=" the
 // token reader has just read, from the same input; on return the input
 // stands after the line feed that ended the definition (or at the end of the
@@ -272,19 +279,10 @@ void read_definition(std::FILE* file);
 
 // The cell of a defined attribute for the case record being built (cells
 // 1 .. att - 1 filled): a float for a numeric definition, LOGICAL_TRUE,
-// LOGICAL_FALSE or LOGICAL_UNKNOWN for a logical one. Allocates nothing for
-// lists that need at most 100 stack cells. Safe for any list that ends with
-// OP_END: malformed steps give a missing result rather than a bad access.
+// LOGICAL_FALSE or LOGICAL_UNKNOWN for a logical one. Allocates nothing.
+// Safe for any list that ends with OP_END: a step without its operands, or
+// one beyond DEFINITION_STACK_CELLS, ends it with a missing result.
 AttValue evaluate_definition(const DefinitionElement* definition, const AttValue* record);
-
-// Evaluation cells a list needs (its largest stack height), up to OP_END.
-int definition_stack_depth(const DefinitionElement* definition);
-
-// True when the first count elements of a list not compiled here (one read
-// from an analysis file) form a definition of attribute att: an OP_END among
-// them, known ops, attribute numbers in 1 .. att - 1, operands of the kinds
-// each operator takes, and one numeric or logical value at the end.
-bool definition_is_well_formed(const DefinitionElement* definition, int count, int att);
 
 // The power of ten (1 .. 1000000) whose decimals the value needs, within
 // 2e-6 of its size; rounds quotients and sizes printed decimals.

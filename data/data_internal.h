@@ -46,6 +46,10 @@ DefinitionKind top_operand_kind();
 int emit_definition_element(DefinitionOp op, float value, DefinitionOperand operand, int start);
 int emit_operator(DefinitionOp op, int start);
 
+// Message 20 for the first error of the definition, quoting the text from
+// position on (a remainder of more than 12 characters is cut to 10 and "..").
+void report_syntax_error_at(int position, const char* expected);
+
 // Message 21 for the first error of the definition, quoting the text from
 // start to parse_position.
 void report_type_error(int start, const char* error, const char* operator_name);

@@ -10,6 +10,9 @@
 //   F        F  F  F          F        T  F  U
 //   U        U  F  U          U        T  U  U
 //
+// The stack is a fixed array of DEFINITION_STACK_CELLS cells; the compiler
+// and the reader of saved definitions refuse lists that need more.
+//
 // Comparisons work on the cells' bits, with the result an IEEE single-
 // precision comparison gives when denormals are not flushed. The N/A pattern
 // and the truth codes 2 and 3 are denormals, so under the checker's
@@ -23,18 +26,12 @@
 // (the case reader does), except that a quotient with a non-finite operand
 // is missing: its decimal scale would never be found.
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "data/data.h"
 #include "platform/platform.h"
 
 namespace {
-
-// Cells every evaluation has on its own stack; deeper lists get a stack
-// sized from the list.
-constexpr int LOCAL_CELLS = 100;
 
 constexpr AttValue SIGN_BIT = 0x80000000u;
 constexpr AttValue MAGNITUDE_BITS = 0x7FFFFFFFu;
@@ -49,23 +46,18 @@ struct Cell {
     const char* text;
 };
 
-// How many cells an element adds to the stack (operands 1, operators of two
-// operands -1, of one operand 0), and how many it needs there.
-struct StackUse {
-    int effect;
-    int needs;
-};
-
-constexpr StackUse stack_use(int op) {
+// The cells an op combines from the top of the stack: 2 for the operators
+// of two operands, 1 for the others; 0 for operands (which push one cell),
+// OP_END, and unknown ops, which are skipped.
+constexpr int operands_taken(int op) {
     switch (op) {
-    case OP_ATTRIBUTE: case OP_NUMBER: case OP_STRING: return {1, 0};
     case OP_AND: case OP_OR:
     case OP_EQ: case OP_NE: case OP_GT: case OP_GE: case OP_LT: case OP_LE:
     case OP_STR_EQ: case OP_STR_NE:
-    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW: return {-1, 2};
+    case OP_ADD: case OP_SUB: case OP_MUL: case OP_DIV: case OP_MOD: case OP_POW: return 2;
     case OP_NEG:
-    case OP_SIN: case OP_COS: case OP_TAN: case OP_LOG: case OP_EXP: case OP_INT: return {0, 1};
-    default: return {0, 0};  // OP_END, and unknown ops, which are skipped
+    case OP_SIN: case OP_COS: case OP_TAN: case OP_LOG: case OP_EXP: case OP_INT: return 1;
+    default: return 0;
     }
 }
 
@@ -206,29 +198,21 @@ Cell combine(int op, const Cell& left, const Cell& right) {
     }
 }
 
-enum class Run { done, too_deep };
+}  // namespace
 
-// Runs the list on stack[0 .. capacity - 1]. A step without the operands it
-// needs ends the run with a missing result.
-Run run_definition(const DefinitionElement* definition, const AttValue* record, Cell* stack, int capacity,
-                   AttValue* result) {
+AttValue evaluate_definition(const DefinitionElement* definition, const AttValue* record) {
+    Cell stack[DEFINITION_STACK_CELLS];
     int n = 0;
     for (const DefinitionElement* element = definition;; ++element) {
         const int op = element->op;
-        if (op == OP_END) {
-            *result = n > 0 ? stack[0].bits : missing_bits();
-            return Run::done;
-        }
-        const StackUse use = stack_use(op);
-        if (n < use.needs) {
-            *result = missing_bits();
-            return Run::done;
-        }
+        if (op == OP_END) return n > 0 ? stack[0].bits : missing_bits();
+        const int taken = operands_taken(op);
+        if (n < taken) return missing_bits();
         switch (op) {
         case OP_ATTRIBUTE:
         case OP_NUMBER:
         case OP_STRING: {
-            if (n >= capacity) return Run::too_deep;
+            if (n >= DEFINITION_STACK_CELLS) return missing_bits();
             if (op == OP_ATTRIBUTE) {
                 stack[n] = attribute_cell(element->operand.att, record);
             } else if (op == OP_STRING) {
@@ -242,43 +226,15 @@ Run run_definition(const DefinitionElement* definition, const AttValue* record, 
             break;
         }
         default:
-            if (use.needs == 2) {
+            if (taken == 2) {
                 stack[n - 2] = combine(op, stack[n - 2], stack[n - 1]);
                 n -= 1;
-            } else if (use.needs == 1) {
+            } else if (taken == 1) {
                 stack[n - 1] = number_cell(unary_number(op, stack[n - 1].bits));
             }
             break;  // unknown ops change nothing
         }
     }
-}
-
-struct FreeBlock {
-    void operator()(void* block) const { std::free(block); }
-};
-
-}  // namespace
-
-int definition_stack_depth(const DefinitionElement* definition) {
-    int n = 0;
-    int deepest = 0;
-    for (const DefinitionElement* element = definition; element->op != OP_END; ++element) {
-        const StackUse use = stack_use(element->op);
-        if (n < use.needs) break;  // the evaluator stops here
-        n += use.effect;
-        if (n > deepest) deepest = n;
-    }
-    return deepest;
-}
-
-AttValue evaluate_definition(const DefinitionElement* definition, const AttValue* record) {
-    AttValue result = missing_bits();
-    Cell local[LOCAL_CELLS];
-    if (run_definition(definition, record, local, LOCAL_CELLS, &result) == Run::done) return result;
-    const int depth = definition_stack_depth(definition);
-    std::unique_ptr<Cell, FreeBlock> cells(calloc_array<Cell>(static_cast<std::uint64_t>(depth)));
-    run_definition(definition, record, cells.get(), depth, &result);
-    return result;
 }
 
 std::int32_t find_decimal_scale(float value) {

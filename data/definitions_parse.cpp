@@ -34,9 +34,9 @@ int element_capacity = 0;
 namespace {
 
 constexpr int TEXT_STEP = 50;
+constexpr int SHOWN_REMAINDER = 12;   // message 20 shows at most this much of the text
 constexpr int INITIAL_ELEMENTS = 100;
 constexpr int INITIAL_TYPE_STACK = 50;
-constexpr int SHOWN_REMAINDER = 12;   // message 20 shows at most this much of the text
 
 constexpr const char* relational_operators[] = {">=", "<=", "!=", "<>", ">", "<", "=", nullptr};
 constexpr const char* sum_operators[] = {"+", "-", nullptr};
@@ -140,16 +140,7 @@ int match_attribute_name() {
     return best;
 }
 
-void report_syntax_error(const char* expected) {
-    if (definition_failed) return;
-    char* here = definition_text + parse_position;
-    if (std::strlen(here) > SHOWN_REMAINDER) {
-        here[SHOWN_REMAINDER - 2] = '.';
-        here[SHOWN_REMAINDER - 1] = '.';
-    }
-    report_error(20, here, expected);
-    definition_failed = true;
-}
+void report_syntax_error(const char* expected) { report_syntax_error_at(parse_position, expected); }
 
 bool is_digit_at(const char* text, int offset) { return text[offset] >= '0' && text[offset] <= '9'; }
 
@@ -460,6 +451,17 @@ void discard_elements() {
 }
 
 }  // namespace
+
+void report_syntax_error_at(int position, const char* expected) {
+    if (definition_failed) return;
+    char* here = definition_text + position;
+    if (std::strlen(here) > SHOWN_REMAINDER) {
+        here[SHOWN_REMAINDER - 2] = '.';
+        here[SHOWN_REMAINDER - 1] = '.';
+    }
+    report_error(20, here, expected);
+    definition_failed = true;
+}
 
 void read_definition(std::FILE* file) {
     missing_marker = bits_to_float(MISSING_VALUE_BITS);

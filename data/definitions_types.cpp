@@ -16,8 +16,6 @@
 // A refused element leaves the stack unchanged; the definition has then
 // failed and is reduced to OP_END, so the mismatch that follows between
 // text and stack does not matter.
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "data/data.h"
@@ -33,6 +31,8 @@ constexpr int TYPE_STACK_STEP = 50;
 constexpr int ELEMENT_STEP = 100;
 constexpr int WHOLE_PIECE_LENGTH = 23;   // longer pieces are cut to 10 + "..." + 10
 constexpr int PIECE_END_LENGTH = 10;
+constexpr const char* TOO_MANY_PENDING = "at most 100 pending operands";
+static_assert(DEFINITION_STACK_CELLS == 100, "TOO_MANY_PENDING names the bound");
 
 // The operator as message 21 names it ("<>" also where the text said "!=").
 const char* operator_name(DefinitionOp op) {
@@ -64,32 +64,29 @@ const char* operator_name(DefinitionOp op) {
 
 DefinitionKind attribute_kind(int att) { return is_discrete_att(att) ? KIND_STRING : KIND_NUMERIC; }
 
-// The outcome of one kind rule.
-enum class KindCheck { passed, refused, unknown_op, underflow };
-
-// Applies the rule of op to stack[0 .. *top - 1], which has room for one more
-// entry. pushed is the kind an operand op pushes. On refusal *error is the
-// complaint and the stack is unchanged.
-KindCheck apply_kind_rule(DefinitionOp op, DefinitionKind pushed, DefinitionKind* stack, int* top,
-                          const char** error) {
-    int n = *top;
+// Applies the rule of op to the type stack (which has room for one more
+// entry); pushed is the kind an operand op pushes. False, with the
+// complaint in *error, when the operands are of the wrong kinds; the stack
+// is then unchanged.
+bool check_operand_types(DefinitionOp op, DefinitionKind pushed, const char** error) {
+    DefinitionKind* stack = type_stack;
+    int n = type_stack_top;
     switch (op) {
     case OP_ATTRIBUTE:
     case OP_NUMBER:
     case OP_STRING:
         stack[n] = pushed;
-        *top = n + 1;
-        return KindCheck::passed;
+        type_stack_top = n + 1;
+        return true;
     default:
         break;
     }
-    const bool binary = (op >= OP_AND && op <= OP_OR) || (op >= OP_EQ && op <= OP_STR_NE) ||
-                        (op >= OP_ADD && op <= OP_SUB) || (op >= OP_MUL && op <= OP_POW);
     const bool unary = op == OP_NEG || (op >= OP_SIN && op <= OP_INT);
-    if (!binary && !unary) return KindCheck::unknown_op;
-    if (n < (binary ? 2 : 1)) return KindCheck::underflow;
+    // Operators are appended only after their operands, so these entries
+    // exist; the test keeps a broken invariant from reading outside.
+    if (n < (unary ? 1 : 2)) return false;
     const DefinitionKind right = stack[n - 1];
-    const DefinitionKind left = binary ? stack[n - 2] : right;
+    const DefinitionKind left = unary ? right : stack[n - 2];
     bool ok = false;
     DefinitionKind result = KIND_NUMERIC;
     switch (op) {
@@ -133,18 +130,12 @@ KindCheck apply_kind_rule(DefinitionOp op, DefinitionKind pushed, DefinitionKind
         }
         break;
     }
-    if (!ok) return KindCheck::refused;
-    if (binary) n -= 1;
+    if (!ok) return false;
+    if (!unary) n -= 1;
     stack[n - 1] = result;
-    *top = n;
-    return KindCheck::passed;
+    type_stack_top = n;
+    return true;
 }
-
-// Frees a block at the end of a scope.
-struct FreeOnExit {
-    void* block;
-    ~FreeOnExit() { std::free(block); }
-};
 
 }  // namespace
 
@@ -179,8 +170,12 @@ int emit_definition_element(DefinitionOp op, float value, DefinitionOperand oper
     DefinitionKind pushed = KIND_NUMERIC;
     if (op == OP_ATTRIBUTE) pushed = attribute_kind(static_cast<int>(operand.att));
     else if (op == OP_STRING) pushed = KIND_STRING;
+    if ((op == OP_ATTRIBUTE || op == OP_NUMBER || op == OP_STRING) && type_stack_top >= DEFINITION_STACK_CELLS) {
+        report_syntax_error_at(start, TOO_MANY_PENDING);
+        return 0;
+    }
     const char* error = "";
-    if (apply_kind_rule(op, pushed, type_stack, &type_stack_top, &error) != KindCheck::passed) {
+    if (!check_operand_types(op, pushed, &error)) {
         report_type_error(start, error, operator_name(op));
         return 0;
     }
@@ -202,30 +197,4 @@ int emit_operator(DefinitionOp op, int start) {
     DefinitionOperand none;
     none.att = 0;
     return emit_definition_element(op, 0.0f, none, start);
-}
-
-bool definition_is_well_formed(const DefinitionElement* definition, int count, int att) {
-    if (!definition || count <= 0) return false;
-    auto* stack = static_cast<DefinitionKind*>(malloc_or_die(static_cast<std::uint64_t>(count)));
-    FreeOnExit release{stack};
-    int top = 0;
-    for (int i = 0; i < count; i++) {
-        const DefinitionElement& element = definition[i];
-        if (element.op == OP_END) {
-            return top == 1 && stack[0] != KIND_STRING;
-        }
-        DefinitionKind pushed = KIND_NUMERIC;
-        if (element.op == OP_ATTRIBUTE) {
-            const std::int64_t ref = element.operand.att;
-            if (ref < 1 || ref >= att || ref > max_att) return false;
-            pushed = attribute_kind(static_cast<int>(ref));
-        } else if (element.op == OP_STRING) {
-            pushed = KIND_STRING;
-        }
-        const char* error = "";
-        if (apply_kind_rule(static_cast<DefinitionOp>(element.op), pushed, stack, &top, &error) !=
-            KindCheck::passed)
-            return false;
-    }
-    return false;  // no OP_END
 }

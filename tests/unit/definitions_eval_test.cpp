@@ -205,17 +205,6 @@ TEST(DefinitionEvaluator, EqualityIgnoresTheCheckersFloatingPointMode) {
     EXPECT_EQ(signed_zero, LOGICAL_TRUE);    // -0 = 0
 }
 
-TEST(DefinitionEvaluator, DeepListsGetALargerStack) {
-    DefinitionTables tables(eval_attributes());
-    std::string text = "1";
-    for (int i = 0; i < 150; i++) text += "+(1";
-    text += std::string(150, ')') + ".";
-    ASSERT_EQ(tables.define("d", text), "");
-    EXPECT_EQ(definition_stack_depth(att_def[max_att]), 151);
-    const std::vector<AttValue> record = blank_record();
-    EXPECT_EQ(bits_to_float(evaluate_definition(att_def[max_att], record.data())), 151.0f);
-}
-
 TEST(DefinitionEvaluator, MalformedListsGiveMissingNotACrash) {
     DefinitionTables tables(eval_attributes());
     char red[] = "red";
@@ -239,6 +228,12 @@ TEST(DefinitionEvaluator, MalformedListsGiveMissingNotACrash) {
     const std::vector<AttValue> record = blank_record();
     for (const Case& c : table)
         EXPECT_EQ(show(evaluate_definition(c.list.data(), record.data())), show(cell(c.value))) << c.name;
+    // More operands pending than the stack holds.
+    std::vector<DefinitionElement> deep(DEFINITION_STACK_CELLS + 1, number(1));
+    deep.push_back(element(OP_END));
+    EXPECT_EQ(evaluate_definition(deep.data(), record.data()), MISSING_VALUE_BITS);
+    deep[DEFINITION_STACK_CELLS] = element(OP_END);
+    EXPECT_EQ(bits_to_float(evaluate_definition(deep.data(), record.data())), 1.0f);
 }
 
 TEST(DecimalScale, PowersOfTen) {

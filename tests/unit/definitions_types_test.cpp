@@ -108,34 +108,28 @@ TEST(DefinitionTypes, ParsingGoesOnAfterATypeError) {
     EXPECT_EQ(tables.define("d", "a + colour + (b)."), message21("a + colour ", "non-arithmetic value with '+'"));
 }
 
-TEST(DefinitionTypes, ListsReadFromElsewhere) {
-    DefinitionTables tables(kinds_attributes());
-    char red[] = "red";
-    struct Case {
-        const char* name;
-        std::vector<DefinitionElement> list;
-        bool well_formed;
-    };
-    const Case table[] = {
-        {"sum", {element(OP_ATTRIBUTE, 1), number(2), element(OP_ADD), element(OP_END)}, true},
-        {"logical", {element(OP_ATTRIBUTE, 3), text(red), element(OP_STR_EQ), element(OP_END)}, true},
-        {"missing text", {element(OP_ATTRIBUTE, 3), text(nullptr), element(OP_STR_EQ), element(OP_END)}, true},
-        {"no end", {element(OP_ATTRIBUTE, 1)}, false},
-        {"empty", {element(OP_END)}, false},
-        {"two values", {number(1), number(2), element(OP_END)}, false},
-        {"underflow", {number(1), element(OP_ADD), element(OP_END)}, false},
-        {"kinds", {element(OP_ATTRIBUTE, 3), number(1), element(OP_ADD), element(OP_END)}, false},
-        {"text value", {text(red), element(OP_END)}, false},
-        {"unknown op", {number(1), element(static_cast<DefinitionOp>(7)), element(OP_END)}, false},
-        {"attribute 0", {element(OP_ATTRIBUTE, 0), element(OP_END)}, false},
-        {"later attribute", {element(OP_ATTRIBUTE, 6), number(1), element(OP_ADD), element(OP_END)}, false},
-        {"huge attribute", {element(OP_ATTRIBUTE, INT64_MAX), element(OP_END)}, false},
-    };
-    for (const Case& c : table) {
-        // As the definition of attribute 6, just after the five above.
-        EXPECT_EQ(definition_is_well_formed(c.list.data(), static_cast<int>(c.list.size()), 6), c.well_formed)
-            << c.name;
+// A chain of parenthesised right operands: 1+(1+(...(1)...)) keeps one
+// operand pending per level, `levels` at the innermost.
+std::string pending_chain(int levels) {
+    std::string text = "1";
+    for (int i = 1; i < levels; i++) text += "+(1";
+    return text.append(static_cast<std::size_t>(levels - 1), ')').append(1, '.');
+}
+
+TEST(DefinitionTypes, PendingOperandsAreBounded) {
+    {
+        DefinitionTables tables(kinds_attributes());
+        EXPECT_EQ(tables.define("d", pending_chain(DEFINITION_STACK_CELLS)), "");
+        const std::vector<AttValue> record = blank_record();
+        EXPECT_EQ(bits_to_float(evaluate_definition(att_def[max_att], record.data())), 100.0f);
     }
+    DefinitionTables tables(kinds_attributes());
+    std::string expected(1, '\n');
+    expected += "*** line 1 of `t.names': in definition of attribute `d':\n\tat `1)))))))))..': expect at most 100 "
+                "pending operands\n";
+    EXPECT_EQ(tables.define("d", pending_chain(DEFINITION_STACK_CELLS + 1)), expected);
+    EXPECT_EQ(special_status[max_att], SSTAT_IGNORED);
+    EXPECT_EQ(att_def[max_att][0].op, OP_END);
 }
 
 }  // namespace
