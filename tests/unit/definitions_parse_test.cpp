@@ -338,4 +338,52 @@ TEST(DefinitionCompiler, NestingIsBounded) {
     }
 }
 
+// The whole road: definitions in a `.names` file, values computed as the
+// cases are read (they take no value from the case file).
+TEST(DefinitionsInTheNamesFile, ValuesAsCasesAreRead) {
+    const ReadResult names = read_names_text(
+        "t.\n"
+        "x: continuous.\n"
+        "colour: red, green.\n"
+        "big := x > 5.\n"
+        "half := x / 2.\n"
+        "huge := exp(x).\n"
+        "tag: discrete 3.\n"
+        "both := big = \"t\" and colour = \"red\".\n");
+    ASSERT_EQ(names.output, "");
+    ASSERT_EQ(max_att, 7);
+    EXPECT_EQ(max_att_val[3], 3);  // big, logical
+    EXPECT_EQ(max_att_val[4], 0);  // half, numeric
+    const ReadResult data = read_cases_text("10, red, a\n?, green, b\n1000, red, a\n");
+    // exp(1000) is not finite: the case reader makes it missing.
+    EXPECT_EQ(data.output, "\n*** line 3 of `t.data': value of `huge' changed to `?'\n");
+    ASSERT_EQ(max_case, 2);
+    const AttValue expected[3][7] = {
+        {float_to_bits(10), 2, LOGICAL_TRUE, float_to_bits(5), float_to_bits(22026.4658f), 2, LOGICAL_TRUE},
+        {MISSING_VALUE_BITS, 3, LOGICAL_UNKNOWN, MISSING_VALUE_BITS, MISSING_VALUE_BITS, 3, LOGICAL_FALSE},
+        {float_to_bits(1000), 2, LOGICAL_TRUE, float_to_bits(500), MISSING_VALUE_BITS, 2, LOGICAL_TRUE},
+    };
+    for (int c = 0; c <= max_case; c++)
+        for (int a = 1; a <= max_att; a++) EXPECT_EQ(cases[c][a], expected[c][a - 1]) << "case " << c << " att " << a;
+    reset_data_tables();
+}
+
+TEST(DefinitionsInTheNamesFile, ErrorsEndTheRunAfterTheFile) {
+    const ReadResult r = read_names_text(
+        "x.\n"
+        "y: continuous.\n"
+        "x := y + 1.\n"
+        "bad := y +.\n"
+        "z: continuous.\n"
+        "w := z * 2.\n");
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.output,
+              "\n*** line 3 of `t.names': cannot define target attribute `x'\n"
+              "*** line 4 of `t.names': in definition of attribute `bad':\n\tat `.': expect attribute, value, or '('\n");
+    EXPECT_EQ(max_att, 5);  // the rest of the file was read
+    EXPECT_EQ(special_status[3], SSTAT_IGNORED);
+    EXPECT_EQ(att_def[5][2].op, OP_MUL);
+    reset_data_tables();
+}
+
 }  // namespace

@@ -24,40 +24,16 @@ public:
     static constexpr int CAPACITY = 64;
 
     explicit DefinitionTables(const std::vector<TestDeclaration>& atts) {
+        reset_data_tables();
         att_name = static_cast<char**>(std::calloc(CAPACITY, sizeof(char*)));
         special_status = static_cast<std::uint8_t*>(std::calloc(CAPACITY, 1));
         max_att_val = static_cast<int*>(std::calloc(CAPACITY, sizeof(int)));
         att_value_name = static_cast<char***>(std::calloc(CAPACITY, sizeof(char**)));
         att_def = static_cast<DefinitionElement**>(std::calloc(CAPACITY, sizeof(DefinitionElement*)));
-        max_att = 0;
         for (const TestDeclaration& a : atts) declare(a);
     }
 
-    ~DefinitionTables() {
-        for (int a = 1; a <= max_att; a++) {
-            std::free(att_name[a]);
-            if (DefinitionElement* list = att_def[a]) {
-                for (int i = 0; list[i].op != OP_END; i++)
-                    if (list[i].op == OP_STRING) std::free(list[i].operand.text);
-                std::free(list);
-            }
-            if (char** names = att_value_name[a]) {
-                for (int c = 1; c <= max_att_val[a]; c++) std::free(names[c]);
-                std::free(names);
-            }
-        }
-        std::free(att_name);
-        std::free(special_status);
-        std::free(max_att_val);
-        std::free(att_value_name);
-        std::free(att_def);
-        att_name = nullptr;
-        special_status = nullptr;
-        max_att_val = nullptr;
-        att_value_name = nullptr;
-        att_def = nullptr;
-        max_att = 0;
-    }
+    ~DefinitionTables() { reset_data_tables(); }
 
     void declare(const TestDeclaration& a) {
         const int att = ++max_att;
