@@ -1,0 +1,144 @@
+// workbench/: the desktop program. One main window with its menu, toolbar,
+// status bar and data-set panel; the option dialogs; the runs on a run
+// thread; the results viewer.
+//
+// Layering: this folder may include <windows.h>, data/, engine/, sift/,
+// inspect/ and workbench/logic/; no other folder includes it. The rules that
+// need no window system live in workbench/logic/ so that the native tests
+// reach them; the files here apply them to windows.
+//
+// Threads: every window belongs to the user-interface thread, the process's
+// first thread, which owns the globals below unless a line says otherwise.
+// A run thread (runs.cpp) reaches the windows only by SendMessageA,
+// EnableMenuItem and InvalidateRect, so the user-interface thread must keep
+// serving its messages during a run; it never waits for the run thread.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "workbench/logic/workbench_logic.h"
+
+// ---------------------------------------------------------------------------
+// Resources (resources/quorvex.rc)
+
+constexpr int TOOLBAR_BITMAP_ID = 50;  // five 24 x 24 images
+constexpr int MAIN_ICON_ID = 51;       // 32 x 32 and 16 x 16
+constexpr int TOOLBAR_IMAGE_COUNT = 5;
+constexpr int TOOLBAR_IMAGE_SIZE = 24;
+constexpr int TOOLBAR_CONTROL_ID = 1;
+constexpr int STATUS_BAR_CONTROL_ID = 2;
+
+// Window classes; each class's menu resource carries the class's name.
+constexpr const char* MAIN_CLASS_NAME = "Quorvex";
+constexpr const char* RESULTS_CLASS_NAME = "ResWindow";
+constexpr const char* MAIN_WINDOW_TITLE = " Quorvex";
+
+// Sent by a run thread that ends without a report to show: the main window
+// removes the progress bar (it belongs to the user-interface thread).
+constexpr UINT RUN_ENDED_MESSAGE = WM_APP + 1;
+
+// ---------------------------------------------------------------------------
+// Globals of the user-interface thread (main_window.cpp)
+
+extern HINSTANCE program_instance;
+extern HWND main_window;
+extern HMENU main_menu;
+extern HWND toolbar;
+extern HWND status_bar;              // null until the main window is created
+extern int status_bar_height;        // pixels, measured once at creation
+extern HICON main_icon;              // 32 x 32 image of icon 51
+extern int results_width;            // every results window, fixed at start-up
+extern int results_height;
+// The stem buffer; file_stem (data.h) points at it from the main window's
+// creation on. Written only by Locate Data, which is greyed during a run.
+extern char located_stem[STEM_CAPACITY];
+// Per data-set file, 1 when it opened for reading at its last test. Written
+// by the panel's repaint and by the end of a run; each entry is one byte
+// that each writer sets to its own test's result.
+extern std::uint8_t file_present[DATA_SET_FILE_COUNT];
+
+LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+void apply_enable_pattern(const char* pattern);
+void test_data_set_files();
+void destroy_progress_bar();
+
+// ---------------------------------------------------------------------------
+// Locate Data (locate_data.cpp)
+
+// Shows the open-file dialog; on a choice leaves the new stem in stem
+// (STEM_CAPACITY bytes) and returns 1; 0 when cancelled, failed, or when the
+// chosen file's stem cannot name its data set's files (after a box).
+int locate_data_file(HWND owner, char* stem);
+
+// ---------------------------------------------------------------------------
+// Help and WordPad (help_and_wordpad.cpp)
+
+extern std::uint8_t help_opened;
+extern const char* program_directory;  // null until Help is first chosen
+
+void get_program_directory();
+void show_help();
+void close_help();
+// Starts WordPad on file_name without waiting; 1 when it started, 0 after
+// the warning box "Cannot find WordPad in Accessories folder".
+int open_in_wordpad(const char* file_name);
+
+// ---------------------------------------------------------------------------
+// Option dialogs (option_dialogs.cpp)
+
+INT_PTR CALLBACK check_options_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+INT_PTR CALLBACK inspect_options_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+void check_data_command();
+void inspect_new_data_command();
+
+// ---------------------------------------------------------------------------
+// Status bar, progress bar and error boxes (status_bar.cpp)
+
+extern HWND progress_control;  // null outside a run and after Stop
+
+void create_progress_bar();
+void set_gui_phase(int phase);
+void update_gui_progress(int n);
+void set_counter_text(const char* label, int n);
+void show_error_box(int kind, const char* name);
+
+// The engine's progress sink inside a workbench run: phases and counts go
+// to the status bar and the progress bar.
+class StatusBarProgress final : public ProgressSink {
+public:
+    void set_phase(int phase) override;
+    void report(int n) override;
+};
+
+// ---------------------------------------------------------------------------
+// Runs (runs.cpp)
+
+// Set by Stop (user-interface thread), cleared when a run starts; read by
+// the run thread and the pool's workers without a lock (one byte).
+extern volatile std::uint8_t stop_requested;
+extern int review_command;         // CMD_REVIEW_OUTPUT or CMD_REVIEW_NEW_OUTPUT
+extern HANDLE run_thread_handle;   // closed by the user-interface thread
+
+// Start one run thread of the kind; the main window is then in its running
+// state until the thread's finish_run restores the commands.
+void start_check_run();
+void start_inspect_run();
+// Every end of a run passes here, on the run thread: re-test the files,
+// restore the commands, and show the report unless the user stopped the
+// run or none was written. The thread's routine returns right after it (a
+// return, not the runtime's thread end, so destructors run).
+void finish_run(bool report_written);
+
+// ---------------------------------------------------------------------------
+// Results viewer (results_window.cpp)
+
+extern HWND results_window;  // null when there is none
+
+LRESULT CALLBACK results_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// Opens the viewer on "<stem>.<suffix>", closing an open one first; the box
+// "Cannot open file" when the report cannot be read.
+void open_results_window(const char* suffix);
+void close_results_window();
