@@ -1,0 +1,277 @@
+// The workbench driver's tools (see driver_support.h).
+#include "driver_support.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace driver {
+
+namespace {
+int passed = 0;
+int failed = 0;
+}  // namespace
+
+void check(bool ok, const std::string& what, const std::string& detail) {
+    if (ok) {
+        passed++;
+        std::printf("ok - %s\n", what.c_str());
+    } else {
+        failed++;
+        std::printf("not ok - %s%s%s\n", what.c_str(), detail.empty() ? "" : ": ", detail.c_str());
+    }
+    std::fflush(stdout);
+}
+
+int passed_count() { return passed; }
+int failed_count() { return failed; }
+
+bool wait_until(const std::function<bool()>& test, DWORD ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (test()) return true;
+        if (GetTickCount() - start > ms) return false;
+        Sleep(20);
+    }
+}
+
+std::string class_of(HWND window) {
+    char name[256] = "";
+    GetClassNameA(window, name, sizeof name);
+    return name;
+}
+
+std::string text_of(HWND window) {
+    char text[4096] = "";
+    DWORD_PTR result = 0;
+    // WM_GETTEXT is marshalled between processes; a time-out keeps a hung
+    // window from hanging the driver.
+    SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                        &result);
+    return text;
+}
+
+namespace {
+struct Search {
+    DWORD pid;
+    const char* class_name;
+    const char* title;
+    HWND found;
+};
+
+BOOL CALLBACK match_window(HWND window, LPARAM data) {
+    Search* s = reinterpret_cast<Search*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != s->pid || !IsWindowVisible(window)) return TRUE;
+    if (class_of(window) != s->class_name) return TRUE;
+    if (s->title[0] && text_of(window) != s->title) return TRUE;
+    s->found = window;
+    return FALSE;
+}
+
+struct TitleSearch {
+    const char* part;
+    HWND found;
+};
+
+BOOL CALLBACK match_title(HWND window, LPARAM data) {
+    TitleSearch* s = reinterpret_cast<TitleSearch*>(data);
+    if (!IsWindowVisible(window)) return TRUE;
+    if (text_of(window).find(s->part) == std::string::npos) return TRUE;
+    s->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK collect_static(HWND window, LPARAM data) {
+    std::string* out = reinterpret_cast<std::string*>(data);
+    if (class_of(window) == "Static") {
+        const std::string t = text_of(window);
+        if (!t.empty()) {
+            if (!out->empty()) *out += "|";
+            *out += t;
+        }
+    }
+    return TRUE;
+}
+}  // namespace
+
+HWND find_top_window(DWORD pid, const char* class_name, const char* title) {
+    Search s = {pid, class_name, title, nullptr};
+    EnumWindows(match_window, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+HWND wait_top_window(DWORD pid, const char* class_name, const char* title, DWORD ms) {
+    HWND found = nullptr;
+    wait_until([&] { return (found = find_top_window(pid, class_name, title)) != nullptr; }, ms);
+    return found;
+}
+
+bool wait_gone(HWND window, DWORD ms) {
+    return wait_until([&] { return !IsWindow(window) || !IsWindowVisible(window); }, ms);
+}
+
+HWND find_window_titled(const char* part) {
+    TitleSearch s = {part, nullptr};
+    EnumWindows(match_title, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+std::string static_texts(HWND window) {
+    std::string out;
+    EnumChildWindows(window, collect_static, reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+RemoteBuffer::RemoteBuffer(HANDLE process, std::size_t size)
+    : process_(process), address_(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE)) {}
+
+RemoteBuffer::~RemoteBuffer() {
+    if (address_) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+}
+
+bool RemoteBuffer::write(const void* data, std::size_t size) const {
+    SIZE_T done = 0;
+    return address_ && WriteProcessMemory(process_, address_, data, size, &done) && done == size;
+}
+
+bool RemoteBuffer::read(void* data, std::size_t size) const {
+    SIZE_T done = 0;
+    return address_ && ReadProcessMemory(process_, address_, data, size, &done) && done == size;
+}
+
+HWND load_menu_probe(HANDLE process, const std::string& library) {
+    RemoteBuffer path(process, library.size() + 1);
+    if (!path.write(library.c_str(), library.size() + 1)) return nullptr;
+    auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
+    HANDLE thread = CreateRemoteThread(process, nullptr, 0, load, path.address(), 0, nullptr);
+    if (!thread) return nullptr;
+    WaitForSingleObject(thread, DEFAULT_WAIT_MS);
+    CloseHandle(thread);
+    HWND probe = nullptr;
+    wait_until([&] { return (probe = FindWindowExA(HWND_MESSAGE, nullptr, "QuorvexMenuProbe", nullptr)) != nullptr; });
+    return probe;
+}
+
+int menu_state(HWND probe, int command) {
+    DWORD_PTR result = static_cast<DWORD_PTR>(-1);
+    if (!SendMessageTimeoutA(probe, WM_APP + 77, command, 0, SMTO_ABORTIFHUNG, 5000, &result)) return -1;
+    return static_cast<int>(result);
+}
+
+std::string status_text(HANDLE process, HWND status_bar, int part) {
+    char text[1024] = "";
+    RemoteBuffer remote(process, sizeof text);
+    remote.write(text, sizeof text);
+    SendMessageA(status_bar, 0x0402 /* SB_GETTEXTA */, part, reinterpret_cast<LPARAM>(remote.address()));
+    remote.read(text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    return text;
+}
+
+std::vector<int> status_parts(HANDLE process, HWND status_bar) {
+    int edges[16] = {};
+    RemoteBuffer remote(process, sizeof edges);
+    const int n = static_cast<int>(
+        SendMessageA(status_bar, 0x0406 /* SB_GETPARTS */, 16, reinterpret_cast<LPARAM>(remote.address())));
+    remote.read(edges, sizeof edges);
+    return std::vector<int>(edges, edges + (n > 0 && n <= 16 ? n : 0));
+}
+
+bool type_into(HWND edit, const std::string& text) {
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    if (text.empty()) PostMessageA(edit, WM_CHAR, VK_BACK, 1);
+    for (char c : text) PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
+    return wait_until([&] { return text_of(edit) == text; }, 5000);
+}
+
+void click(HWND dialog, int control) {
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(control, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(dialog, control)));
+}
+
+namespace {
+// The screen's pixels of a screen rectangle, bottom-up 24-bit rows.
+bool grab(RECT r, std::vector<unsigned char>& pixels, int& width, int& height) {
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return false;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    const int row = ((width * 3 + 3) / 4) * 4;
+    pixels.assign(static_cast<unsigned char*>(bits), static_cast<unsigned char*>(bits) + row * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return true;
+}
+
+RECT client_on_screen(HWND window, RECT area) {
+    POINT a = {area.left, area.top}, b = {area.right, area.bottom};
+    ClientToScreen(window, &a);
+    ClientToScreen(window, &b);
+    return {a.x, a.y, b.x, b.y};
+}
+}  // namespace
+
+bool save_screenshot(HWND window, const std::string& path) {
+    RECT r;
+    if (!GetWindowRect(window, &r)) return false;
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    if (!grab(r, pixels, w, h)) return false;
+    BITMAPFILEHEADER file = {};
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof info;
+    info.biWidth = w;
+    info.biHeight = h;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biSizeImage = static_cast<DWORD>(pixels.size());
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fwrite(&file, sizeof file, 1, f);
+    std::fwrite(&info, sizeof info, 1, f);
+    std::fwrite(pixels.data(), 1, pixels.size(), f);
+    return std::fclose(f) == 0;
+}
+
+COLORREF client_pixel(HWND window, int x, int y) {
+    HDC screen = GetDC(nullptr);
+    POINT p = {x, y};
+    ClientToScreen(window, &p);
+    const COLORREF c = GetPixel(screen, p.x, p.y);
+    ReleaseDC(nullptr, screen);
+    return c;
+}
+
+bool client_area_has_colour(HWND window, RECT area, COLORREF colour) {
+    std::vector<unsigned char> pixels;
+    int w = 0, h = 0;
+    if (!grab(client_on_screen(window, area), pixels, w, h)) return false;
+    const int row = ((w * 3 + 3) / 4) * 4;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            const unsigned char* p = &pixels[static_cast<std::size_t>(y * row + x * 3)];
+            if (RGB(p[2], p[1], p[0]) == colour) return true;
+        }
+    return false;
+}
+
+}  // namespace driver

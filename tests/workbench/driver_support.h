@@ -1,0 +1,78 @@
+// The workbench driver's tools: finding windows of a process, reading texts
+// and states of another process's controls, typing, waiting and
+// screenshots. Every wait is a poll with a time-out, never a bare sleep.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace driver {
+
+constexpr DWORD DEFAULT_WAIT_MS = 15000;
+
+// The checks' tally; each check prints one "ok" or "not ok" line.
+void check(bool ok, const std::string& what, const std::string& detail = "");
+int passed_count();
+int failed_count();
+
+// Polls test() every 20 ms until it holds or ms have passed.
+bool wait_until(const std::function<bool()>& test, DWORD ms = DEFAULT_WAIT_MS);
+
+std::string class_of(HWND window);
+std::string text_of(HWND window);
+
+// A visible top-level window of process pid with that class and title
+// (an empty title: any), or null.
+HWND find_top_window(DWORD pid, const char* class_name, const char* title);
+HWND wait_top_window(DWORD pid, const char* class_name, const char* title, DWORD ms = DEFAULT_WAIT_MS);
+bool wait_gone(HWND window, DWORD ms = DEFAULT_WAIT_MS);
+// Any visible top-level window, of any process, whose title contains part.
+HWND find_window_titled(const char* part);
+
+// The texts of a window's static children, joined by "|" (a message box's
+// text, for instance).
+std::string static_texts(HWND window);
+
+// Memory in another process, for the controls' messages that take pointers.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HANDLE process, std::size_t size);
+    ~RemoteBuffer();
+    void* address() const { return address_; }
+    bool write(const void* data, std::size_t size) const;
+    bool read(void* data, std::size_t size) const;
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+private:
+    HANDLE process_;
+    void* address_;
+};
+
+// Loads the menu probe library into the process and waits for its window;
+// null when it cannot.
+HWND load_menu_probe(HANDLE process, const std::string& library);
+// GetMenuState of a command in the main window's menu, read by the probe;
+// -1 when unknown.
+int menu_state(HWND probe, int command);
+
+std::string status_text(HANDLE process, HWND status_bar, int part);
+std::vector<int> status_parts(HANDLE process, HWND status_bar);
+
+// Types text into an edit control as keystrokes after selecting all of its
+// text (so an empty text clears it), and waits until the field shows it.
+bool type_into(HWND edit, const std::string& text);
+
+// Sends a command as a control would: WM_COMMAND with BN_CLICKED.
+void click(HWND dialog, int control);
+
+// A 24-bit BMP of the window as it is on the screen, into path.
+bool save_screenshot(HWND window, const std::string& path);
+// The screen's colour at a point of a window's client area.
+COLORREF client_pixel(HWND window, int x, int y);
+// Whether a client rectangle holds a pixel of exactly colour.
+bool client_area_has_colour(HWND window, RECT area, COLORREF colour);
+
+}  // namespace driver

@@ -1,0 +1,44 @@
+// A menu can be read only inside the process that owns it, so the driver
+// loads this library into the workbench (CreateRemoteThread running
+// LoadLibraryA). It starts one thread with a message-only window of the
+// class "QuorvexMenuProbe" that answers MENU_STATE_QUERY: wParam a command
+// number, the result GetMenuState of that command in the main window's
+// menu (-1 when the item or the window is not found).
+#include <windows.h>
+
+namespace {
+
+constexpr UINT MENU_STATE_QUERY = WM_APP + 77;
+
+LRESULT CALLBACK probe_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == MENU_STATE_QUERY) {
+        HWND main = FindWindowA("Quorvex", " Quorvex");
+        HMENU menu = main ? GetMenu(main) : nullptr;
+        if (!menu) return -1;
+        return static_cast<LRESULT>(static_cast<int>(GetMenuState(menu, static_cast<UINT>(wparam), MF_BYCOMMAND)));
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+DWORD WINAPI probe_thread(LPVOID instance) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = probe_proc;
+    wc.hInstance = static_cast<HINSTANCE>(instance);
+    wc.lpszClassName = "QuorvexMenuProbe";
+    RegisterClassA(&wc);
+    CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) {
+        DisableThreadLibraryCalls(instance);
+        HANDLE thread = CreateThread(nullptr, 0, probe_thread, instance, 0, nullptr);
+        if (thread) CloseHandle(thread);
+    }
+    return TRUE;
+}
