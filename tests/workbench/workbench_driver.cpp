@@ -49,6 +49,7 @@ Workbench wb;
 std::string scratch;
 std::string shots;
 std::string probe_library;
+std::string wordpad_in_prefix = "C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe";
 
 void write_file(const std::string& name, const std::string& bytes) {
     std::FILE* f = std::fopen(name.c_str(), "wb");
@@ -121,6 +122,14 @@ std::string answer_box(const char* caption, const char* screenshot = nullptr) {
 HWND open_dialog(int id, const char* caption) {
     command(id);
     return wait_top_window(wb.pid(), "#32770", caption);
+}
+
+// The window with the keyboard focus in the thread that owns window.
+HWND focus_of(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
 }
 
 int trackbar(HWND dialog) { return static_cast<int>(SendDlgItemMessageA(dialog, LEVEL, TBM_GETPOS, 0, 0)); }
@@ -308,6 +317,7 @@ void check_dialog_and_settings() {
     HWND d = open_dialog(CMD_CHECK, "Data Checking Options");
     if (!d) return check(false, "check dialog opens");
     expect_check_dialog(d, 50, "4 ", "", true, false, "at the first check");
+    check(focus_of(d) == GetDlgItem(d, LEVEL), "the check dialog starts with the focus on the trackbar");
     SendDlgItemMessageA(d, LEVEL, TBM_SETPOS, TRUE, 37);
     check(type_into(GetDlgItem(d, OUTPUTS), "1234"), "Maximum outputs takes 1234 typed", field(d, OUTPUTS));
     click(d, SAVE_LIST);
@@ -400,7 +410,11 @@ void inspection_dialog() {
     d = open_dialog(CMD_INSPECT, "New Data Inspection Options");
     if (!d) return check(false, "inspection dialog opens again");
     check(field(d, OUTPUTS).empty() && !ticked(d, SAVE_LIST), "inspection dialog reopens empty and clear");
-    close_dialog(d, IDCANCEL);
+    // Escape reaches the dialog manager through the focused control.
+    HWND focus = focus_of(d);
+    PostMessageA(focus ? focus : d, WM_KEYDOWN, VK_ESCAPE, 1);
+    check(wait_gone(d), "Escape cancels the inspection dialog");
+    expect_pattern("YYNYYN", "after the cancelled inspection");
 }
 
 void wordpad() {
@@ -417,9 +431,44 @@ void wordpad() {
     }
 }
 
+void wordpad_missing(const std::string& prefix_wordpad) {
+    // With neither install path present: the warning box, captioned with
+    // the file name.
+    const std::string moved = prefix_wordpad + ".away";
+    if (!MoveFileA(prefix_wordpad.c_str(), moved.c_str()))
+        return check(false, "WordPad of the prefix moved away", prefix_wordpad);
+    command(CMD_NAMES);
+    const std::string text = answer_box("my data.names", "wordpad-missing-box");
+    check(text == "Cannot find WordPad in Accessories folder", "without WordPad: the warning box", text);
+    MoveFileA(moved.c_str(), prefix_wordpad.c_str());
+}
+
+void resized() {
+    SetWindowPos(wb.main, nullptr, 0, 0, 700, 450, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(wb.main, &client);
+    const int w = client.right;
+    std::vector<int> parts;
+    const bool ok = wait_until([&] {
+        parts = status_parts(wb.process.hProcess, wb.status);
+        return parts == std::vector<int>{w / 2, 5 * w / 6, -1};
+    }, 5000);
+    check(ok, "a resized window's status parts end at w/2, 5w/6 and the end");
+    RECT bar, main;
+    GetWindowRect(wb.status, &bar);
+    GetWindowRect(wb.main, &main);
+    POINT bottom = {0, client.bottom};
+    ClientToScreen(wb.main, &bottom);
+    check(bar.bottom == bottom.y && bar.right - bar.left == w, "the status bar follows the window's bottom edge");
+    shot(wb.main, "main-window-resized");
+}
+
 void long_stem_refused() {
-    // A data file whose name fits, while "<folder>\<stem>.newquor" would not.
-    const std::string folder = scratch + "\\set two\\";
+    // A data file whose name fits, while "<folder>\<stem>.newquor" would
+    // not; a deep folder keeps the stem short enough to read in the box.
+    const std::string deep = scratch + "\\set two\\" + std::string(150, 'd');
+    CreateDirectoryA(deep.c_str(), nullptr);
+    const std::string folder = deep + "\\";
     const std::size_t room = 259 - folder.size() - std::string(".newquor").size();
     const std::string stem(room + 1, 'L');
     const std::string full = folder + stem + ".data";
@@ -480,7 +529,9 @@ int main(int argc, char** argv) {
         locate_second_data_set();
         inspection_dialog();
         wordpad();
+        wordpad_missing(wordpad_in_prefix);
         long_stem_refused();
+        resized();
         help();
         exit_program();
     }
