@@ -66,7 +66,12 @@ int locate_data_file(HWND owner, char* stem) {
     if (!GetOpenFileNameA(&dialog_settings)) {
         // A full name longer than the dialog's buffer fails the dialog; say
         // so rather than seem to ignore the choice.
-        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) refuse("the chosen file");
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+            // The dialog has left the size it needed in the buffer's first
+            // bytes: the buffer no longer holds a name to preselect.
+            chosen_name[0] = '\0';
+            refuse("the chosen file");
+        }
         return 0;
     }
     if (!stem_is_usable(chosen_name, chosen_title)) {
