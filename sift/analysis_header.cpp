@@ -292,10 +292,13 @@ char* unquote_token(char* text) {
 //     a byte (-128..255), prec 0..255, at most 2^24 - 1 value codes;
 //   - every definition: known ops, attributes declared before the defined
 //     one, and operand kinds that follow the compiler's rules, so that the
-//     evaluator's stack of EVALUATION_STACK_CELLS never under- or overflows
+//     evaluator's stack of DEFINITION_STACK_CELLS never under- or overflows
 //     and a text is never read as a number or the other way round; one
-//     result, of a kind that agrees with the attribute (logical: the codes
-//     t and f; numeric or text: not discrete);
+//     numeric or logical result, of a kind that agrees with the attribute
+//     (logical: the codes t and f; numeric: not discrete);
+//   - a "discrete" attribute (value limit) without elts, which collected
+//     no value in the check, gets its code 1 "N/A" as it had there, so an
+//     N/A in new cases has a name and a code within max_att_val;
 //   - a label that names an attribute must name an ignored attribute
 //     without a definition, whose cells hold label-pool offsets.
 // Numbers inside quotes are read as the scanf conversion of the entry
@@ -310,7 +313,6 @@ constexpr std::size_t VALUE_GROWTH = 10000;
 constexpr std::size_t VALUE_SPARE = 3;  // an escape pair and the terminator always fit
 constexpr int MAX_HEADER_ATTS = 1000000;
 constexpr int LIST_GROWTH = 100;
-constexpr int EVALUATION_STACK_CELLS = 100;
 
 enum HeaderKey : int {
     KEY_NONE = 0,
@@ -546,29 +548,29 @@ constexpr std::array<OpRule, 27> op_rules = {{
     {OP_ATTRIBUTE, 0, 0, 0},
     {OP_NUMBER, 0, 0, KIND_NUMERIC},
     {OP_STRING, 0, 0, KIND_STRING},
-    {10, 2, KIND_LOGICAL, KIND_LOGICAL},   // and
-    {11, 2, KIND_LOGICAL, KIND_LOGICAL},   // or
-    {20, 2, KIND_SAME, KIND_LOGICAL},      // =
-    {21, 2, KIND_SAME, KIND_LOGICAL},      // <>
-    {22, 2, KIND_NUMERIC, KIND_LOGICAL},   // >
-    {23, 2, KIND_NUMERIC, KIND_LOGICAL},   // >=
-    {24, 2, KIND_NUMERIC, KIND_LOGICAL},   // <
-    {25, 2, KIND_NUMERIC, KIND_LOGICAL},   // <=
-    {26, 2, KIND_STRING, KIND_LOGICAL},    // = on texts
-    {27, 2, KIND_STRING, KIND_LOGICAL},    // <> on texts
-    {30, 2, KIND_NUMERIC, KIND_NUMERIC},   // +
-    {31, 2, KIND_NUMERIC, KIND_NUMERIC},   // -
-    {32, 1, KIND_NUMERIC, KIND_NUMERIC},   // unary -
-    {33, 2, KIND_NUMERIC, KIND_NUMERIC},   // *
-    {34, 2, KIND_NUMERIC, KIND_NUMERIC},   // /
-    {35, 2, KIND_NUMERIC, KIND_NUMERIC},   // %
-    {36, 2, KIND_NUMERIC, KIND_NUMERIC},   // ^
-    {40, 1, KIND_NUMERIC, KIND_NUMERIC},   // sin
-    {41, 1, KIND_NUMERIC, KIND_NUMERIC},   // cos
-    {42, 1, KIND_NUMERIC, KIND_NUMERIC},   // tan
-    {43, 1, KIND_NUMERIC, KIND_NUMERIC},   // log
-    {44, 1, KIND_NUMERIC, KIND_NUMERIC},   // exp
-    {45, 1, KIND_NUMERIC, KIND_NUMERIC},   // int
+    {OP_AND, 2, KIND_LOGICAL, KIND_LOGICAL},
+    {OP_OR, 2, KIND_LOGICAL, KIND_LOGICAL},
+    {OP_EQ, 2, KIND_SAME, KIND_LOGICAL},
+    {OP_NE, 2, KIND_SAME, KIND_LOGICAL},
+    {OP_GT, 2, KIND_NUMERIC, KIND_LOGICAL},
+    {OP_GE, 2, KIND_NUMERIC, KIND_LOGICAL},
+    {OP_LT, 2, KIND_NUMERIC, KIND_LOGICAL},
+    {OP_LE, 2, KIND_NUMERIC, KIND_LOGICAL},
+    {OP_STR_EQ, 2, KIND_STRING, KIND_LOGICAL},
+    {OP_STR_NE, 2, KIND_STRING, KIND_LOGICAL},
+    {OP_ADD, 2, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_SUB, 2, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_NEG, 1, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_MUL, 2, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_DIV, 2, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_MOD, 2, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_POW, 2, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_SIN, 1, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_COS, 1, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_TAN, 1, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_LOG, 1, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_EXP, 1, KIND_NUMERIC, KIND_NUMERIC},
+    {OP_INT, 1, KIND_NUMERIC, KIND_NUMERIC},
     {OP_END, 1, 0, 0},
 }};
 
@@ -581,7 +583,7 @@ const OpRule* find_op_rule(std::int32_t op) {
 
 // The kinds of the cells the list leaves on the evaluation stack.
 struct KindStack {
-    char kinds[EVALUATION_STACK_CELLS];
+    char kinds[DEFINITION_STACK_CELLS];
     int height = 0;
 };
 
@@ -596,7 +598,7 @@ bool apply_op_rule(const OpRule& rule, const DefinitionElement& element, KindSta
         if (top[i] != expected) return false;
     }
     stack.height -= rule.operands;
-    if (stack.height == EVALUATION_STACK_CELLS) return false;
+    if (stack.height == DEFINITION_STACK_CELLS) return false;
     char result = rule.result;
     if (element.op == OP_ATTRIBUTE) {
         result = is_discrete_att(static_cast<int>(element.operand.att)) ? KIND_STRING : KIND_NUMERIC;
@@ -687,6 +689,8 @@ void read_definition_entry(int a) {
         if (position >= end || *position != ',') corrupted("def");
         position++;
     }
+    // A text has no cell: the compiler refuses a definition whose value is one.
+    if (stack.kinds[0] == KIND_STRING) corrupted("def");
     reading.def_kind = stack.kinds[0];
 }
 

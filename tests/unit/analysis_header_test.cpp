@@ -256,6 +256,69 @@ TEST_F(AnalysisHeader, ReadsBackTheTablesItWrote) {
     for (int a : {1, 2, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(att_def[a], nullptr);
 }
 
+// Definitions as the compiler makes them, saved and read back, evaluate to
+// the same cells for every case.
+TEST_F(AnalysisHeader, CompiledDefinitionsEvaluateAlikeOnceReadBack) {
+    const ReadResult names = read_names_text(
+        "x.\n"
+        "x: continuous.\n"
+        "colour: red, green, blue.\n"
+        "when: date.\n"
+        "at: time.\n"
+        "d1 := x * 2 + 0.5.\n"
+        "d2 := x = ? or x = N/A.\n"
+        "d3 := colour = ? or colour = \"red\" or colour = N/A.\n"
+        "d4 := when > 2024/01/01 and at < 12:00:00.\n"
+        "d5 := -x ^ 2 / 3 % 7.\n"
+        "d6 := int(log(x + 1)) + exp(0) - sin(0) + cos(0) * tan(0).\n"
+        "d7 := d2 = \"t\" or d3 != \"f\".\n");
+    ASSERT_EQ(names.output, "");
+    const ReadResult data = read_cases_text(
+        "1.5, red, 2024/02/29, 08:00:00\n"
+        "?, green, 2023/12/31, 13:00:00\n"
+        "N/A, ?, ?, ?\n"
+        "4, N/A, 2024/06/01, 11:59:59\n");
+    ASSERT_EQ(data.output, "");
+    ASSERT_EQ(max_att, 11);
+    ASSERT_EQ(max_case, 3);
+    constexpr int FIRST_DEFINED = 5;
+    std::vector<std::vector<DefinitionElement>> compiled;
+    for (int a = FIRST_DEFINED; a <= max_att; a++) {
+        std::vector<DefinitionElement> list;
+        for (const DefinitionElement* e = att_def[a];; e++) {
+            list.push_back(*e);
+            if (e->op == OP_END) break;
+        }
+        compiled.push_back(list);
+    }
+    att_prec = calloc_array<std::uint8_t>(static_cast<std::uint64_t>(max_att) + 1);
+    std::vector<std::string> text_copies;  // the compiled texts are freed with the tables
+    for (auto& list : compiled) {
+        for (DefinitionElement& e : list) {
+            if (e.op == OP_STRING && e.operand.text) text_copies.push_back(e.operand.text);
+        }
+    }
+    save();
+    load();
+
+    std::size_t next_text = 0;
+    for (int a = FIRST_DEFINED; a <= max_att; a++) {
+        const std::vector<DefinitionElement>& list = compiled[static_cast<std::size_t>(a - FIRST_DEFINED)];
+        for (std::size_t i = 0; i < list.size(); i++) {
+            const DefinitionElement& read = att_def[a][i];
+            ASSERT_EQ(read.op, list[i].op) << a << " " << i;
+            if (read.op == OP_ATTRIBUTE) EXPECT_EQ(read.operand.att, list[i].operand.att);
+            else if (read.op != OP_STRING) EXPECT_EQ(number_bits(read), number_bits(list[i])) << a << " " << i;
+            else if (!list[i].operand.text) EXPECT_EQ(read.operand.text, nullptr);
+            else EXPECT_EQ(read.operand.text, text_copies[next_text++]);
+        }
+        for (int c = 0; c <= max_case; c++) {
+            EXPECT_EQ(evaluate_definition(att_def[a], cases[c]), cases[c][a]) << "attribute " << a << " case " << c;
+        }
+    }
+    free_cases();
+}
+
 TEST_F(AnalysisHeader, ConstantsTheCheckersModeCannotPrintStayExact) {
     make_check_tables({{"x"}, {"y"}});
     set_definition(2, {el_att(1), el_bits(OP_NUMBER, NA_VALUE_BITS), el_op(30), el_num(0.25f), el_op(30)});
@@ -389,6 +452,7 @@ TEST_F(AnalysisHeader, CorruptHeadersAreMessage30NamingTheEntry) {
         {start + "att=\"y\" def=\"1\":\"1\",\"1\":\"2\",\"99\":\"0\"\n", "def"},  // two results
         {start + "att=\"y\" def=\"99\":\"0\"\n", "def"},                      // no result
         {start + "att=\"y\" def=\"0\":\"1\",\"2\":\"a\",\"26\":\"0\",\"99\":\"0\"\n", "def"},  // text = number
+        {start + "att=\"y\" def=\"2\":\"a\",\"99\":\"0\"\n", "def"},                    // a text value
         {start + "att=\"y\" def=\"1\":?,\"99\":\"0\"\n", "def"},
         {start + "att=\"y\" def=\"2\":#00000001,\"99\":\"0\"\n", "def"},
         {start + "att=\"y\" def=\"1\":#0000000g,\"99\":\"0\"\n", "def"},
