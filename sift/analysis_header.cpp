@@ -177,20 +177,20 @@ void write_attribute_section() {
     }
 }
 
-// The year Y whose set_timestamp_base gave the current timestamp_base_day,
-// or 0 when no base is set (or it came from no year of four digits).
+// The year Y whose set_timestamp_base gave the current timestamp_base_day
+// (the day number of 1 June of Y - 15), or 0 when no base is set or it came
+// from no year of four digits.
 int timestamp_base_year() {
     const int base = timestamp_base_day;
     if (base == 0) return 0;
     const int estimate = static_cast<int>((base - 93) / 365.2425) + 15;
-    if (estimate < 1 || estimate > 9999) return 0;
-    int found = 0;
-    for (int year = estimate - 2; year <= estimate + 2 && found == 0; year++) {
-        set_timestamp_base(year);
-        if (timestamp_base_day == base) found = year;
+    for (int year = estimate - 2; year <= estimate + 2; year++) {
+        if (year < 15 || year > 9999) continue;
+        char june_first[16];
+        platform::format_to_buffer(june_first, sizeof june_first, "%04d-06-01", year - 15);
+        if (parse_date(june_first) == base) return year;
     }
-    timestamp_base_day = base;
-    return found;
+    return 0;
 }
 
 }  // namespace
