@@ -488,6 +488,13 @@ void help() {
     const bool returned = wait_until(
         [&] { return SendMessageTimeoutA(wb.main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 1000, &r) != 0; }, 30000);
     check(returned, "Help returns to the main window");
+    HWND viewer = nullptr;
+    wait_until([&] { return (viewer = find_window_titled("Quorvex Help")) != nullptr; }, 5000);
+    // The viewer's caption is the help file's own title: the file beside
+    // the program was found and read (its pages stay blank without a
+    // browser engine in the test's prefix).
+    check(viewer != nullptr, "Help shows QuorvexHelp.chm (\"Quorvex Help\")");
+    if (viewer) shot(viewer, "help-window");
 }
 
 void exit_program() {
