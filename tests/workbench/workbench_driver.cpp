@@ -152,10 +152,26 @@ void expect_check_dialog(HWND d, int level, const char* conditions, const char* 
     check(got == want, "check dialog shows " + want + " " + when, "got " + got);
 }
 
-// After OK the run stub restores the commands; the settings file is written
-// before that.
+// Returns once the user-interface thread has finished what it was doing:
+// a message sent from another thread is served only when that thread next
+// waits for messages.
+void sync_with_workbench() {
+    DWORD_PTR r = 0;
+    SendMessageTimeoutA(wb.main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+}
+
+// After a dialog's OK the command starts the run (settings written, the
+// commands in their running state, the progress bar shown); the run thread
+// then restores the commands and has the bar removed.
 void wait_run_end() {
-    wait_until([] { return SendMessageA(wb.toolbar, TB_ISBUTTONENABLED, CMD_LOCATE, 0) != 0; }, 10000);
+    sync_with_workbench();
+    const bool ended = wait_until(
+        [] {
+            return SendMessageA(wb.toolbar, TB_ISBUTTONENABLED, CMD_LOCATE, 0) != 0 &&
+                   !FindWindowExA(wb.main, nullptr, PROGRESS_CLASSA, nullptr);
+        },
+        10000);
+    check(ended, "the run ends: commands restored, progress bar removed");
 }
 
 // The data-set panel's line i: whether its text is drawn in colour.
