@@ -59,6 +59,32 @@ AttValue discrete_cell(int att, const char* token, bool new_cases) {
     return static_cast<AttValue>(cell);
 }
 
+// Powers of ten that a double holds exactly.
+constexpr double EXACT_POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// The common case of a continuous value, sign? digits ('.' digits)? with at
+// most 15 digits, converted without the general reader. The digits form an
+// integer below 2^53 and the scale is an exact power of ten, so their quotient
+// is the correctly rounded double of the text, as the general reader gives.
+bool parse_plain_decimal(const char* text, double* value) {
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int decimals = 0;
+    for (; *p >= '0' && *p <= '9'; p++, digits++) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    if (*p == '.') {
+        for (p++; *p >= '0' && *p <= '9'; p++, digits++, decimals++)
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+    if (digits == 0 || digits > 15 || *p != '\0') return false;
+    const double v = static_cast<double>(mantissa) / EXACT_POWERS_OF_TEN[decimals];
+    *value = negative ? -v : v;
+    return true;
+}
+
 // The cell of a numeric attribute (continuous, date, time, timestamp).
 AttValue numeric_cell(int att, const char* token) {
     const std::uint8_t status = special_status[att];
@@ -86,11 +112,14 @@ AttValue numeric_cell(int att, const char* token) {
         }
         return float_to_bits(value);
     }
-    const char* end = nullptr;
-    const double value = platform::parse_decimal(token, &end, true);
-    if (end == token || *end != '\0') {
-        report_error(4, att_name[att], token);
-        return MISSING_VALUE_BITS;
+    double value;
+    if (!parse_plain_decimal(token, &value)) {
+        const char* end = nullptr;
+        value = platform::parse_decimal(token, &end, true);
+        if (end == token || *end != '\0') {
+            report_error(4, att_name[att], token);
+            return MISSING_VALUE_BITS;
+        }
     }
     return float_to_bits(static_cast<float>(value));
 }

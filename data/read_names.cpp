@@ -224,9 +224,23 @@ void add_class_attribute(NameList& values) {
 
 }  // namespace
 
+namespace {
+
+// Byte-by-byte equality; names are short, so this beats a library call.
+inline bool same_text(const char* a, const char* b) {
+    while (*a == *b) {
+        if (*a == '\0') return true;
+        a++;
+        b++;
+    }
+    return false;
+}
+
+}  // namespace
+
 int find_name(const char* text, char** names, int first, int last) {
     for (int i = first; i <= last; i++)
-        if (names[i] && std::strcmp(names[i], text) == 0) return i;
+        if (names[i] && same_text(names[i], text)) return i;
     return first - 1;
 }
 

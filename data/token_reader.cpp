@@ -23,8 +23,10 @@
 // blanks are dropped, and a backslash takes the next character literally (a
 // line feed after it counts as a blank). ":" followed at once by "=" ends a
 // token with the delimiter '='.
+#include <array>
+#include <cstring>
+
 #include "data/data.h"
-#include "platform/platform.h"
 
 char input_line_buffer[INPUT_LINE_CAPACITY] = "";
 char* input_position = input_line_buffer;
@@ -34,36 +36,90 @@ namespace {
 
 constexpr int CTRL_Z = 0x1A;
 
+// Bytes of the stream being read, taken from it in blocks. A block reader
+// holds bytes ahead of the line buffer, so its state belongs to one stream:
+// it starts afresh for another stream and at every reset_token_reader. Once
+// the stream has ended (its end, or a Ctrl-Z) it stays ended.
+constexpr std::size_t BLOCK_CAPACITY = 1 << 16;
+char block[BLOCK_CAPACITY];
+std::size_t block_next = 0;
+std::size_t block_end = 0;
+std::FILE* block_file = nullptr;
+bool block_ended = false;
+
+void start_block_reader(std::FILE* file) {
+    block_file = file;
+    block_next = block_end = 0;
+    block_ended = false;
+}
+
+// Refills the block; false at the end of the stream.
+bool refill_block(std::FILE* file) {
+    if (block_ended) return false;
+    block_next = 0;
+    block_end = std::fread(block, 1, BLOCK_CAPACITY, file);
+    if (block_end == 0) block_ended = true;
+    return block_end > 0;
+}
+
+// Bytes the line fill handles one by one: the line feed, CR, NUL and
+// Ctrl-Z. Runs of other bytes are copied whole.
+constexpr std::array<bool, 256> line_special_bytes = [] {
+    std::array<bool, 256> special{};
+    for (int c : {int{'\n'}, int{'\r'}, int{'\0'}, CTRL_Z}) special[static_cast<std::size_t>(c)] = true;
+    return special;
+}();
+
 // Fills input_line_buffer with the next line of file; returns the number of
 // characters stored (0 at the end of the file).
-//
-// A Ctrl-Z is pushed back into the stream, so every later fill of the same
-// file meets it again and the file stays ended; a byte read after a lone CR
-// is pushed back the same way. One byte of push-back is all a stream
-// guarantees, and at most one is ever pending.
 int fill_line(std::FILE* file) {
+    if (file != block_file) start_block_reader(file);
     char* out = input_line_buffer;
     char* const last = input_line_buffer + INPUT_LINE_CAPACITY - 1;
     while (out < last) {
-        int c = platform::read_byte(file);
-        if (c == EOF) break;
-        if (c == CTRL_Z) {
-            std::ungetc(c, file);
-            break;
-        }
+        if (block_next == block_end && !refill_block(file)) break;
+        const char* run = block + block_next;
+        std::size_t n = block_end - block_next;
+        if (n > static_cast<std::size_t>(last - out)) n = static_cast<std::size_t>(last - out);
+        std::size_t i = 0;
+        while (i < n && !line_special_bytes[static_cast<unsigned char>(run[i])]) i++;
+        std::memcpy(out, run, i);
+        out += i;
+        block_next += i;
+        if (i == n) continue;
+        char c = block[block_next++];
         if (c == '\r') {
-            const int next = platform::read_byte(file);
-            if (next == '\n') c = '\n';
-            else if (next != EOF) std::ungetc(next, file);
+            // CR LF is one line feed; the byte after a lone CR stays unread.
+            if ((block_next < block_end || refill_block(file)) && block[block_next] == '\n') {
+                block_next++;
+                c = '\n';
+            }
+        } else if (c == CTRL_Z) {
+            block_ended = true;
+            block_next = block_end;
+            break;
         } else if (c == '\0') {
             c = ' ';
         }
-        *out++ = static_cast<char>(c);
+        *out++ = c;
         if (c == '\n') break;
     }
     *out = '\0';
     return static_cast<int>(out - input_line_buffer);
 }
+
+// Characters that never end, escape or fold inside a token: everything but
+// NUL (the end of the buffer's text), the blanks, ',', '.', ':', '\\' and
+// '|'. A plain character is stored as it is.
+constexpr std::array<bool, 256> plain_characters = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0; c < 256; c++) plain[static_cast<std::size_t>(c)] = true;
+    for (unsigned char c : {'\0', ' ', '\t', '\r', '\n', ',', '.', ':', '\\', '|'}) plain[c] = false;
+    return plain;
+}();
+
+// c is a byte 0..255 or END_OF_INPUT.
+inline bool is_plain(int c) { return c >= 0 && plain_characters[static_cast<std::size_t>(c)]; }
 
 inline int next_char(std::FILE* file) {
     if (*input_position != '\0')
@@ -98,6 +154,7 @@ int read_input_char(std::FILE* file) {
 void reset_token_reader() {
     input_line_buffer[0] = '\0';
     input_position = input_line_buffer;
+    start_block_reader(nullptr);
 }
 
 bool read_token(std::FILE* file, char* buffer, int capacity, int stop) {
@@ -119,6 +176,22 @@ bool read_token(std::FILE* file, char* buffer, int capacity, int stop) {
     int count = 0;
     if (c != stop) {
         for (;;) {
+            if (is_plain(c)) {
+                // A run of plain characters, straight from the line buffer;
+                // each one counts.
+                const char* run = input_position - 1;
+                const char* p = input_position;
+                while (is_plain(static_cast<unsigned char>(*p))) p++;
+                const int n = static_cast<int>(p - run);
+                if (count + n >= capacity) report_error(13, "", "");
+                count += n;
+                std::memcpy(out, run, static_cast<std::size_t>(n));
+                out += n;
+                input_position = const_cast<char*>(p);
+                c = next_char(file);
+                if (c == stop) break;
+                continue;
+            }
             if (c == ',' || c == '\n' || c == '|' || c == END_OF_INPUT) break;
             if (++count >= capacity) report_error(13, "", "");
             if (c == '.') {

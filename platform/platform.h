@@ -104,4 +104,10 @@ bool delete_file(const char* path);
 // (streams are read by one thread), or EOF.
 int read_byte(std::FILE* stream);
 
+// ---- memory ----------------------------------------------------------------
+
+// The largest resident memory of this process so far, in bytes (the
+// benchmarks report it).
+std::uint64_t peak_memory_bytes();
+
 }  // namespace platform

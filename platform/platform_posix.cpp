@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <semaphore.h>
 #include <unistd.h>
 #include <xmmintrin.h>
@@ -135,5 +136,11 @@ void destroy_semaphore(Semaphore* s) {
 bool delete_file(const char* path) { return unlink(path) == 0 || errno == ENOENT; }
 
 int read_byte(std::FILE* stream) { return getc_unlocked(stream); }
+
+std::uint64_t peak_memory_bytes() {
+    struct rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;  // ru_maxrss is in KiB
+}
 
 }  // namespace platform

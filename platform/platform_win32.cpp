@@ -2,6 +2,7 @@
 #include "platform.h"
 
 #include <windows.h>
+#include <psapi.h>
 #include <process.h>
 #include <io.h>
 #include <xmmintrin.h>
@@ -115,5 +116,12 @@ bool delete_file(const char* path) {
 }
 
 int read_byte(std::FILE* stream) { return _getc_nolock(stream); }
+
+std::uint64_t peak_memory_bytes() {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) return 0;
+    return counters.PeakWorkingSetSize;
+}
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/data.h"
+#include "platform/number_parse.h"
 #include "test_support.h"
 
 namespace {
@@ -256,6 +257,35 @@ TEST(ReadCases, DefinedAttributesTakeNoToken) {
     EXPECT_EQ(value(0, 1), 1.0f);
     EXPECT_EQ(value(0, 3), 3.0f);
     EXPECT_EQ(value(1, 3), 6.0f);
+}
+
+TEST(ReadCases, ContinuousValuesAsTheDecimalReaderGivesThem) {
+    // Plain decimals take a short road; every text must give the bits that
+    // the general reader and a conversion to float give.
+    std::vector<std::string> texts = {
+        "0", "-0", "+7", "5.", ".5", "0.1", "123.456", "-2.5", "999999999999999", "1234567890123456",
+        "0.000000000000001", "0.0000000000000001", "16777217", "3.4028235e38", "1.5d2", "7E-3", "00012.50",
+        "340282346638528859811704183484516925440", "1.17549435e-38", "0.30000000000000004",
+    };
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 2000; i++) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const int whole = static_cast<int>((seed >> 33) % 100000);
+        const int decimals = static_cast<int>((seed >> 20) % 10);
+        std::string t = numbered(i % 3 == 0 ? "-" : "", whole);
+        if (decimals) t += numbered(".", static_cast<long long>((seed >> 3) % 1000000000)).substr(0, 1 + static_cast<std::size_t>(decimals));
+        texts.push_back(t);
+    }
+    std::string data;
+    for (const std::string& t : texts) data += t + "\n";
+    read_names_text("t.\na: continuous.\n");
+    const ReadResult r = read_cases_text(data);
+    EXPECT_EQ(r.output, "");
+    ASSERT_EQ(max_case + 1, static_cast<int>(texts.size()));
+    for (std::size_t c = 0; c < texts.size(); c++) {
+        const float expected = static_cast<float>(platform::parse_decimal(texts[c].c_str(), nullptr, true));
+        EXPECT_EQ(cases[c][1], float_to_bits(expected)) << texts[c];
+    }
 }
 
 std::vector<int> counter_calls;

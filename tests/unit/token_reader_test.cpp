@@ -173,6 +173,21 @@ TEST(TokenReader, LineNumbersCountLinesOfBothEndings) {
     }
 }
 
+TEST(TokenReader, LineEndsAcrossReadBlocks) {
+    // The file is taken in blocks of 65536 bytes: a CR LF, a NUL and a
+    // Ctrl-Z split across or lying at a block's edge read as anywhere else.
+    for (std::size_t at : {65534u, 65535u, 65536u, 131071u}) {
+        std::string text(at, 'x');
+        for (std::size_t i = 100; i < at; i += 100) text[i] = ',';
+        const std::size_t tokens_before = at / 100 + 1;
+        const std::string tail = std::string("\r\nq") + '\0' + "r\x1as";
+        const Reading r = read_all(text + tail, NO_STOP_CHARACTER);
+        ASSERT_EQ(r.tokens.size(), tokens_before + 1) << at;
+        EXPECT_EQ(r.tokens[tokens_before - 1].delimiter, '\n') << at;
+        EXPECT_EQ(r.tokens.back(), (Token{"q r", EOI})) << at;
+    }
+}
+
 TEST(TokenReader, CtrlZKeepsTheFileEnded) {
     TextFile file("a\x1a" "b\nc\n");
     reset_token_reader();
