@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -384,6 +385,15 @@ void review_commands() {
     HWND results = wait_top_window(wb.pid(), "ResWindow", " Results for iris");
     check(results != nullptr, "Review Output opens \" Results for iris\"");
     if (results) {
+        // min(800, 3/4 of the work area's right edge) by min(600, 3/4 of its bottom edge).
+        RECT work, r;
+        SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+        GetWindowRect(results, &r);
+        const int w = static_cast<int>(std::min(800.0, 0.75 * work.right));
+        const int h = static_cast<int>(std::min(600.0, 0.75 * work.bottom));
+        check(r.right - r.left == w && r.bottom - r.top == h,
+              "results window is " + std::to_string(w) + " x " + std::to_string(h),
+              std::to_string(r.right - r.left) + " x " + std::to_string(r.bottom - r.top));
         PostMessageA(results, WM_CLOSE, 0, 0);
         check(wait_gone(results), "results window closes");
     }
