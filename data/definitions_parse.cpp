@@ -16,6 +16,7 @@
 // first syntax error of a definition (message 20) is printed. Type errors
 // (message 21) do not stop the parse, but a refused element is not
 // appended.
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -38,13 +39,23 @@ constexpr int SHOWN_REMAINDER = 12;   // message 20 shows at most this much of t
 constexpr int INITIAL_ELEMENTS = 100;
 constexpr int INITIAL_TYPE_STACK = 50;
 
-constexpr const char* relational_operators[] = {">=", "<=", "!=", "<>", ">", "<", "=", nullptr};
-constexpr const char* sum_operators[] = {"+", "-", nullptr};
-constexpr const char* product_operators[] = {"*", "/", "%", nullptr};
-constexpr const char* function_names[] = {"sin", "cos", "tan", "log", "exp", "int", nullptr};
+// The literal tables, matched in their order (so ">=" before ">", "<>"
+// before "<"), each literal with the op it makes.
+struct Literal {
+    const char* text;
+    DefinitionOp op;
+};
 
-constexpr DefinitionOp relational_ops[] = {OP_GE, OP_LE, OP_NE, OP_NE, OP_GT, OP_LT, OP_EQ};
-constexpr DefinitionOp product_ops[] = {OP_MUL, OP_DIV, OP_MOD};
+// "!=" and "<>" make OP_NE, and "=" OP_EQ, unless the right operand is a
+// text (OP_STR_NE, OP_STR_EQ).
+constexpr std::array<Literal, 7> relational_operators = {{
+    {">=", OP_GE}, {"<=", OP_LE}, {"!=", OP_NE}, {"<>", OP_NE}, {">", OP_GT}, {"<", OP_LT}, {"=", OP_EQ},
+}};
+constexpr std::array<Literal, 2> sum_operators = {{{"+", OP_ADD}, {"-", OP_SUB}}};
+constexpr std::array<Literal, 3> product_operators = {{{"*", OP_MUL}, {"/", OP_DIV}, {"%", OP_MOD}}};
+constexpr std::array<Literal, 6> function_names = {{
+    {"sin", OP_SIN}, {"cos", OP_COS}, {"tan", OP_TAN}, {"log", OP_LOG}, {"exp", OP_EXP}, {"int", OP_INT},
+}};
 
 int nesting_depth = 0;  // or-expressions being parsed, one per '(' level
 constexpr const char* TOO_DEEP = "at most 200 nested '('";
@@ -115,10 +126,12 @@ bool match_literal(const char* literal) {
     return std::strncmp(here, literal, std::strlen(literal)) == 0;
 }
 
-int match_literal_in_table(const char* const* table) {
-    for (int i = 0; table[i]; i++)
-        if (match_literal(table[i])) return i;
-    return -1;
+// The first literal of the table that matches, or null.
+template <std::size_t N>
+const Literal* match_literal_in_table(const std::array<Literal, N>& table) {
+    for (const Literal& literal : table)
+        if (match_literal(literal.text)) return &literal;
+    return nullptr;
 }
 
 // The attribute declared before the one being defined, not ignored, whose
@@ -248,8 +261,7 @@ Primary parse_primary() {
         return Primary::found;
     }
 
-    const int function = match_literal_in_table(function_names);
-    if (function >= 0) {
+    if (const Literal* function = match_literal_in_table(function_names)) {
         parse_position += 3;
         if (!match_literal("(")) {
             report_syntax_error("'(' after function name");
@@ -262,7 +274,7 @@ Primary parse_primary() {
             return Primary::failed;
         }
         parse_position += 1;
-        emit_operator(static_cast<DefinitionOp>(OP_SIN + function), start);
+        emit_operator(function->op, start);
         return Primary::found;
     }
 
@@ -320,10 +332,10 @@ bool parse_factor() {
 bool parse_term() {
     const int start = parse_position;
     if (!parse_factor()) return false;
-    for (int i; (i = match_literal_in_table(product_operators)) >= 0;) {
+    while (const Literal* product = match_literal_in_table(product_operators)) {
         parse_position += 1;
         if (!parse_factor()) return false;
-        emit_operator(product_ops[i], start);
+        emit_operator(product->op, start);
     }
     return true;
 }
@@ -342,10 +354,10 @@ bool parse_sum() {
     }
     if (!parse_term()) return false;
     if (negate) emit_operator(OP_NEG, start);
-    for (int i; (i = match_literal_in_table(sum_operators)) >= 0;) {
+    while (const Literal* sum = match_literal_in_table(sum_operators)) {
         parse_position += 1;
         if (!parse_term()) return false;
-        emit_operator(i == 0 ? OP_ADD : OP_SUB, start);
+        emit_operator(sum->op, start);
     }
     return true;
 }
@@ -355,11 +367,11 @@ bool parse_sum() {
 bool parse_comparison() {
     const int start = parse_position;
     if (!parse_sum()) return false;
-    const int i = match_literal_in_table(relational_operators);
-    if (i < 0) return true;
-    parse_position += static_cast<int>(std::strlen(relational_operators[i]));
+    const Literal* relation = match_literal_in_table(relational_operators);
+    if (!relation) return true;
+    parse_position += static_cast<int>(std::strlen(relation->text));
     if (!parse_sum()) return false;
-    DefinitionOp op = relational_ops[i];
+    DefinitionOp op = relation->op;
     if (top_operand_kind() == KIND_STRING) {
         if (op == OP_EQ) op = OP_STR_EQ;
         else if (op == OP_NE) op = OP_STR_NE;
