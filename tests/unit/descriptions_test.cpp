@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdlib>
+
+#include "engine_tables.h"
+
+namespace {
+
+// x continuous, grade ordered with codes 2..6, district a subset attribute,
+// y the continuous target.
+class DescriptionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        build_tables({{"x"},
+                      {"grade", 6, SSTAT_ORDERED, {"a", "b", "c", "d", "e"}},
+                      {"district", 7, 0, {"n", "e", "w", "s", "r", "h"}},
+                      {"y"}},
+                     {{cont(1), code(2), code(2), cont(1)}});
+        target_att = 4;
+        worker_count = 1;
+        save_analysis = 0;
+        prepare_checking();
+        ctx = main_context;
+        std::memset(ctx->att_uses, 0, sizeof(int) * (max_att + 1));
+        ctx->count = 0;
+    }
+    void TearDown() override { release_checking_data(); }
+
+    void add(int att, int branch, float threshold, std::vector<int> members = {}) {
+        std::uint8_t bits[2] = {0, 0};
+        for (int m : members) set_value_bit(bits, m);
+        store_path_condition(att, branch, threshold, bits, ctx);
+        ctx->att_uses[att] += 1;
+        ctx->count += 1;
+    }
+    AnomalyDescription* make() {
+        ctx->count -= 1;  // the last condition added is the tentative one
+        return new_anomaly_description(0, 0, 0, 3, 60, ctx);
+    }
+    PathContext* ctx = nullptr;
+};
+
+TEST_F(DescriptionTest, ContinuousBoundsLaterConditionReplaces) {
+    add(1, BRANCH_RIGHT, 10);
+    add(1, BRANCH_LEFT, 20);
+    const AnomalyDescription* d = make();
+    ASSERT_EQ(d->condition_count, 1);
+    EXPECT_EQ(d->conditions[0].low, 10);
+    EXPECT_EQ(d->conditions[0].high, 20);
+    EXPECT_EQ(d->conditions[0].flags, 3);
+    EXPECT_FLOAT_EQ(d->normal_fraction, 0.95f);
+}
+
+TEST_F(DescriptionTest, NotApplicableBranchIsLowAboveHigh) {
+    add(1, BRANCH_NA, 5);
+    const AnomalyDescription* d = make();
+    EXPECT_EQ(d->conditions[0].low, 1.0f);
+    EXPECT_EQ(d->conditions[0].high, 0.0f);
+    EXPECT_EQ(d->conditions[0].flags, 4);
+}
+
+TEST_F(DescriptionTest, OrderedCodesFromThresholds) {
+    add(2, BRANCH_LEFT, 4.1f);
+    add(2, BRANCH_RIGHT, 2.1f);
+    const AnomalyDescription* d = make();
+    EXPECT_EQ(d->conditions[0].low, 3);
+    EXPECT_EQ(d->conditions[0].high, 4);
+    EXPECT_EQ(d->conditions[0].flags, 7);
+}
+
+TEST_F(DescriptionTest, SubsetIsTheIntersectionInAttributeOrder) {
+    add(3, BRANCH_LEFT, 0, {2, 3, 4});
+    add(1, BRANCH_LEFT, 7);
+    add(3, BRANCH_RIGHT, 0, {3});
+    const AnomalyDescription* d = make();
+    ASSERT_EQ(d->condition_count, 2);
+    EXPECT_EQ(d->conditions[0].att, 1);
+    EXPECT_EQ(d->conditions[1].att, 3);
+    EXPECT_EQ(d->conditions[1].flags, 9);
+    EXPECT_EQ(d->conditions[1].value_bits[0], (1 << 2) | (1 << 4));
+}
+
+TEST_F(DescriptionTest, ListGrowsByThousandAndKeepsRecords) {
+    description_count = description_capacity = 0;
+    std::free(descriptions);
+    descriptions = nullptr;
+    ctx->count = -1;
+    AnomalyDescription* first = new_anomaly_description(0, 0, 0, 1, 40, ctx);
+    for (int i = 1; i < 1001; i++) new_anomaly_description(0, 0, 0, 1, 40, ctx);
+    EXPECT_EQ(description_capacity, 2000);
+    EXPECT_EQ(descriptions[0], first);
+    EXPECT_EQ(first->condition_count, 0);
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdio>
+
+#include "engine_tables.h"
+#include "sift/sift.h"
+#include "test_support.h"
+
+namespace {
+
+// Cases of a continuous target y and a district attribute of 8 codes.
+class ReportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::vector<std::vector<AttValue>> rows;
+        for (int i = 0; i < 12; i++) rows.push_back({cont(10.0f + i), code(2 + i % 7)});
+        build_tables({{"y"},
+                      {"district", 8, 0,
+                       {"Northbridge", "Eastwood", "Westfield", "Southgate", "Riverside", "Hillcrest", "Lakeview"}}},
+                     rows);
+        worker_count = 1;
+        save_analysis = 0;
+        save_case_numbers = 0;
+        max_reported = 0;
+        file_stem = "report_test";
+        description_count = 0;
+        prepare_checking();
+        target_att = 1;
+        main_context->count = -1;
+    }
+    void TearDown() override { release_checking_data(); }
+
+    AnomalyDescription* describe(float mean, float limit, int k, int n) {
+        return new_anomaly_description(mean, 1, limit, k, n, main_context);
+    }
+};
+
+TEST_F(ReportTest, IncreasingScoreThenCaseIndexAndLimit) {
+    AnomalyDescription* d = describe(15, 20, 1, 40);
+    set_case_anomaly(5, d, 0.5f);
+    set_case_anomaly(2, d, 0.25f);
+    set_case_anomaly(9, d, 0.25f);
+    max_reported = 2;
+    CapturedOutput out;
+    report_anomalies();
+    EXPECT_EQ(out.text(),
+              "\n3 possible anomalies identified\n"
+              "\ncase 3:  [0.250]\n\ty = 12  (40 cases, mean 15, 39 >= 20)\n"
+              "\ncase 10:  [0.250]\n\ty = 19  (40 cases, mean 15, 39 <= 20)\n");
+}
+
+// Whole numbers give precision 0, so the mean 12.5 shows rounded half up.
+TEST_F(ReportTest, SingularCountAndPercentages) {
+    set_case_anomaly(11, describe(12.5f, 19, 1, 101), 0.125f);
+    CapturedOutput out;
+    report_anomalies();
+    EXPECT_EQ(out.text(),
+              "\n1 possible anomaly identified\n"
+              "\ncase 12:  [0.125]\n\ty = 21  (101 cases, mean 13, 99.0% <= 19)\n");
+}
+
+TEST_F(ReportTest, TestCasesNumberedFromOneAndListed) {
+    last_data_case = 7;
+    set_case_anomaly(3, describe(15, 20, 2, 1000), 0.5f);
+    set_case_anomaly(9, describe(15, 20, 2, 1000), 0.5f);
+    save_case_numbers = 1;
+    CapturedOutput out;
+    report_anomalies();
+    EXPECT_EQ(out.text(),
+              "\n2 possible anomalies identified\n"
+              "\ndata case 4:  [0.500]\n\ty = 13  (1000 cases, mean 15, 99.80% >= 20)\n"
+              "\ntest case 2:  [0.500]\n\ty = 19  (1000 cases, mean 15, 99.80% <= 20)\n");
+    std::FILE* f = std::fopen("report_test.list", "r");
+    ASSERT_TRUE(f);
+    char text[64] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    std::remove("report_test.list");
+    EXPECT_EQ(std::string(text, n), "4\n\n2\n");
+}
+
+TEST_F(ReportTest, SubsetMembersWrapAtSeventy) {
+    PathContext* ctx = main_context;
+    ctx->count = 0;
+    std::uint8_t bits[2] = {0xfc, 0x01};  // codes 2..8
+    store_path_condition(2, BRANCH_LEFT, 0, bits, ctx);
+    std::memset(ctx->att_uses, 0, sizeof(int) * (max_att + 1));
+    ctx->att_uses[2] = 1;
+    cases[4][2] = code(6);  // Riverside
+    set_case_anomaly(4, new_anomaly_description(15, 1, 20, 1, 40, ctx), 0.5f);
+    CapturedOutput out;
+    report_anomalies();
+    EXPECT_EQ(out.text(),
+              "\n1 possible anomaly identified\n"
+              "\ncase 5:  [0.500]\n\ty = 14  (40 cases, mean 15, 39 >= 20)\n"
+              "\t    district in {Northbridge, Eastwood, Westfield, Southgate, \n"
+              "\t                 Riverside, Hillcrest, Lakeview} [Riverside]\n");
+}
+
+}  // namespace
