@@ -77,7 +77,8 @@ void cut_tails(int& g, int& j) {
 
 void check_attribute() {
     report_progress(-target_att);
-    std::memcpy(cases, saved_case_order, sizeof(CaseRecord) * static_cast<std::size_t>(max_case + 1));
+    if (max_case >= 0)
+        std::memcpy(cases, saved_case_order, sizeof(CaseRecord) * static_cast<std::size_t>(max_case + 1));
     int g = has_missing[target_att] ? move_missing_to_front(target_att, 0, max_case) : 0;
     int j = max_case;
     const bool continuous = is_continuous_att(target_att);
