@@ -21,6 +21,13 @@ the banner's date becomes <date>, the "Time:" figure becomes <t>, and the
 date in the .sift id becomes <date>. Files the system writes in binary mode
 (.sift, .qset) are compared without the line-end change. Standard error must
 stay empty on Linux.
+
+In a progress file (.tmp) the bar lines of one attribute after its first
+line depend on the order in which the workers finish their tasks (a line is
+written when the bar grows, with the count of that moment). Each attribute's
+run of "Checking" lines is therefore compared as its first line (0 cases)
+and its last line with the count shown as <n>; the final bar length does not
+depend on the order.
 """
 import argparse
 import difflib
@@ -38,6 +45,28 @@ TIME_LINE = re.compile(rb"Time: \d+\.\d secs")
 SIFT_ID = re.compile(rb'^(id="Quorvex 2\.02 )\d+-\d\d-\d\d"', re.M)
 
 
+def collapse_progress_bars(data):
+    out = []
+    run = []
+    def flush():
+        if run:
+            out.append(run[0])
+            if len(run) > 1:
+                out.append(re.sub(rb"\(\d+ cases checked\)", b"(<n> cases checked)", run[-1]))
+        run.clear()
+    for line in data.split(b"\n"):
+        if line.startswith(b"Checking ") and run and line[:30] == run[0][:30]:
+            run.append(line)
+            continue
+        flush()
+        if line.startswith(b"Checking "):
+            run.append(line)
+        else:
+            out.append(line)
+    flush()
+    return b"\n".join(out)
+
+
 def normalise(name, data):
     suffix = os.path.splitext(name)[1]
     if suffix not in BINARY_SUFFIXES:
@@ -46,6 +75,8 @@ def normalise(name, data):
     data = TIME_LINE.sub(b"Time: <t> secs", data)
     if suffix == ".sift":
         data = SIFT_ID.sub(rb'\1<date>"', data)
+    if suffix == ".tmp":
+        data = collapse_progress_bars(data)
     return data
 
 
