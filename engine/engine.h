@@ -13,6 +13,7 @@
 // task's range are written only by the task that owns the range.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "data/data.h"
@@ -247,6 +248,21 @@ extern PathContext* main_context;     // the main thread's (preliminaries, recor
 extern platform::Mutex* task_mutex;         // guards the task stack and running_tasks
 extern platform::Mutex* progress_mutex;     // guards the progress state and file
 extern std::uint8_t stop_workers;           // set only by stop_thread_pool
+
+// Fork-join jobs inside one task (or on the main thread between passes):
+// parts of one piece of work that idle workers may run while the submitter
+// runs the rest. A job runs in the floating-point mode of its submitter, and
+// its result must not depend on which thread runs it.
+struct JobGroup {
+    std::atomic<int> pending{0};
+    platform::Semaphore* done = nullptr;  // released when pending falls to 0
+    std::atomic<int> failure{0};          // status of a job that ended the run
+};
+using JobBody = void (*)(void* argument);
+void submit_job(JobGroup* group, JobBody body, void* argument);
+// Runs queued jobs until every job of the group has finished; rethrows the
+// end of the run that a job met.
+void finish_jobs(JobGroup* group);
 
 void create_thread_pool();
 void push_subset_task(int first, int last, int depth, SubsetNode** slot, SubsetNode* parent,

@@ -130,10 +130,30 @@ void free_node_children(SubsetNode* node) {
     node->branches = nullptr;
 }
 
-// Three-way quicksort of sort_buffer[lo..hi] by key. The smaller part is
-// sorted by recursion and the larger by the loop, which bounds the depth by
-// log2 of the range and gives the same order as recursing on the left part.
-void quicksort_by_key(int lo, int hi) {
+// Three-way quicksort of sort_buffer[lo..hi] by key. Each step partitions
+// the range into keys below, equal to and above the pivot; the two outer
+// parts are then sorted independently, so the result does not depend on
+// the order in which they are sorted nor on the thread that sorts them.
+// A part of at least PARALLEL_SORT_MIN entries becomes a job that an idle
+// worker may take; otherwise the smaller part is sorted by recursion and
+// the larger by the loop, which bounds the depth by log2 of the range.
+constexpr int PARALLEL_SORT_MIN = 1 << 15;
+
+struct SortJob {
+    int lo;
+    int hi;
+    JobGroup* group;
+};
+
+void quicksort_by_key(int lo, int hi, JobGroup* group);
+
+void run_sort_job(void* argument) {
+    const SortJob job = *static_cast<SortJob*>(argument);
+    std::free(argument);
+    quicksort_by_key(job.lo, job.hi, job.group);
+}
+
+void quicksort_by_key(int lo, int hi, JobGroup* group) {
     SortEntry* e = sort_buffer;
     while (lo < hi) {
         const float pivot = e[lo + (hi - lo) / 2].key;
@@ -154,11 +174,20 @@ void quicksort_by_key(int lo, int hi) {
                 k++;
             }
         }
-        if (i - lo < hi - j) {
-            quicksort_by_key(lo, i - 1);
+        const bool left_smaller = i - lo < hi - j;
+        const int large_lo = left_smaller ? j + 1 : lo;
+        const int large_hi = left_smaller ? hi : i - 1;
+        if (group && large_hi - large_lo + 1 >= PARALLEL_SORT_MIN) {
+            SortJob* job = calloc_array<SortJob>(1);
+            *job = SortJob{large_lo, large_hi, group};
+            submit_job(group, run_sort_job, job);
+            if (left_smaller) hi = i - 1;
+            else lo = j + 1;
+        } else if (left_smaller) {
+            quicksort_by_key(lo, i - 1, group);
             lo = j + 1;
         } else {
-            quicksort_by_key(j + 1, hi);
+            quicksort_by_key(j + 1, hi, group);
             hi = i - 1;
         }
     }
@@ -349,6 +378,12 @@ void free_subset_tree(SubsetNode* node) {
 
 void sort_cases_by_attribute(int first, int last, int att) {
     for (int i = first; i <= last; i++) sort_buffer[i] = SortEntry{bits_to_float(cases[i][att]), cases[i]};
-    quicksort_by_key(first, last);
+    if (last - first + 1 >= PARALLEL_SORT_MIN && worker_contexts) {
+        JobGroup group;
+        quicksort_by_key(first, last, &group);
+        finish_jobs(&group);
+    } else {
+        quicksort_by_key(first, last, nullptr);
+    }
     for (int i = first; i <= last; i++) cases[i] = sort_buffer[i].record;
 }

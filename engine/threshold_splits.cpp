@@ -76,8 +76,11 @@ double compute_total_entropy(const int* counts, int lo, int hi) {
     int s = 0;
     double x = 0;
     for (int i = lo; i <= hi; i++) {
-        s += counts[i];
-        x += counts[i] * log2_table[counts[i]];
+        const int c = counts[i];
+        s += c;
+        // A count of 0 or 1 adds exactly 0 (log2 of 1 is 0): skipping it
+        // leaves every bit of the sum as it is.
+        if (c > 1) x += c * log2_table[c];
     }
     return s * log2_table[s] - x;
 }
@@ -89,6 +92,21 @@ double compute_information_gain(int rows, int n, PathContext* ctx) {
     for (int r = 1; r <= rows; r++) sum += compute_total_entropy(ctx->branch_target_counts[r], 1, t_max);
     return ctx->subset_entropy - sum / n;
 }
+
+namespace {
+
+// compute_information_gain(3, n, ctx) with the entropy of row 1 given: the
+// N/A row does not change during a scan, and 0 + e1 is e1, so the sum and
+// the result are the same bits.
+double information_gain_with_row1(double row1_entropy, int n, PathContext* ctx) {
+    const int t_max = max_att_val[target_att];
+    double sum = row1_entropy;
+    sum += compute_total_entropy(ctx->branch_target_counts[2], 1, t_max);
+    sum += compute_total_entropy(ctx->branch_target_counts[3], 1, t_max);
+    return ctx->subset_entropy - sum / n;
+}
+
+}  // namespace
 
 float round_threshold(float lo, float hi) {
     if (lo <= 0 && 0 < hi) return 0;
@@ -178,6 +196,7 @@ void evaluate_threshold_split_discrete_target(int att, int first, int last, Path
     double best_split_info = 0;
     int cut = -1;
     const double bound = last - mf;
+    const double row1_entropy = compute_total_entropy(rows[1], 1, t_max);
     for (int i = static_cast<int>(k - 1 + mf); i <= bound; i++) {
         const int t = value_code(cases[i][0]);
         rows[3][t]--;
@@ -185,7 +204,7 @@ void evaluate_threshold_split_discrete_target(int att, int first, int last, Path
         if (attribute_value(i + 1, att) > attribute_value(i, att)) {
             ctx->branch_totals[2] = i - k + 1;
             ctx->branch_totals[3] = last - i;
-            const double g = compute_information_gain(3, n, ctx);
+            const double g = n == 0 ? -1 : information_gain_with_row1(row1_entropy, n, ctx);
             if (g > best + NO_GAIN) {
                 best = g;
                 cut = i;

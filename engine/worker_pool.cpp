@@ -22,6 +22,14 @@
 // signal is deferred the semaphore is full, so some worker will wake and
 // hand it on.
 //
+// Jobs: a task (or the main thread between passes) may split a large piece
+// of work, such as sorting a range, into jobs that wait on a second stack
+// under the same mutex and are signalled on the same semaphore; a woken
+// worker prefers a job to a task. The submitter runs queued jobs itself
+// while it waits for its group, so a signal may find nothing to do, and the
+// worker simply waits again; a job runs inside the task that made it, so it
+// never ends a pass early.
+//
 // Failures: no exception leaves a worker. A task that ends the run (message
 // 8) is recorded; later tasks of the pass skip their bodies so the stack
 // drains, and the main thread rethrows after the pass's wait.
@@ -51,6 +59,16 @@ int task_capacity = 0;
 int task_count = 0;
 int running_tasks = 0;
 int deferred_signals = 0;
+
+struct QueuedJob {
+    JobBody body;
+    void* argument;
+    JobGroup* group;
+    bool flush_to_zero;
+};
+QueuedJob* job_stack = nullptr;  // guarded by task_mutex
+int job_capacity = 0;
+int job_count = 0;
 
 platform::Semaphore* work_semaphore = nullptr;
 platform::Semaphore* done_semaphore = nullptr;
@@ -89,6 +107,35 @@ void run_task(const SubsetTask& task, PathContext* ctx) {
     }
 }
 
+// Runs one job in its submitter's floating-point mode and counts it done.
+void run_job(const QueuedJob& job) {
+    const bool was_flush = platform::denormals_are_zero();
+    if (job.flush_to_zero != was_flush) {
+        if (job.flush_to_zero) platform::set_flush_to_zero_mode();
+        else platform::set_default_fp_mode();
+    }
+    try {
+        job.body(job.argument);
+    } catch (const RunEnd& end) {
+        job.group->failure.store(end.status);
+    } catch (...) {
+        job.group->failure.store(1);
+    }
+    if (job.flush_to_zero != was_flush) {
+        if (was_flush) platform::set_flush_to_zero_mode();
+        else platform::set_default_fp_mode();
+    }
+    if (job.group->pending.fetch_sub(1) == 1) (void)platform::release_semaphore(job.group->done);
+}
+
+// Takes the newest queued job, if any.
+bool take_job(QueuedJob* job) {
+    platform::MutexLock lock(task_mutex);
+    if (job_count == 0) return false;
+    *job = job_stack[--job_count];
+    return true;
+}
+
 // The body of every worker; its argument is the worker's own context.
 void run_subset_worker(void* argument) {
     platform::set_default_fp_mode();
@@ -97,12 +144,25 @@ void run_subset_worker(void* argument) {
         platform::wait_semaphore(work_semaphore);
         if (stop_workers) return;
         SubsetTask task;
+        QueuedJob job;
+        bool have_job = false;
         {
             platform::MutexLock lock(task_mutex);
-            task_count -= 1;
-            task = task_stack[task_count];
-            running_tasks += 1;
             forward_deferred_signals();
+            if (job_count > 0) {
+                job = job_stack[--job_count];
+                have_job = true;
+            } else if (task_count > 0) {
+                task_count -= 1;
+                task = task_stack[task_count];
+                running_tasks += 1;
+            } else {
+                continue;  // its job was run by the job's submitter
+            }
+        }
+        if (have_job) {
+            run_job(job);
+            continue;
         }
         if (!pass_failed.load()) run_task(task, ctx);
         {
@@ -198,6 +258,38 @@ void free_context(PathContext* ctx) {
 
 }  // namespace
 
+void submit_job(JobGroup* group, JobBody body, void* argument) {
+    if (!group->done) {
+        group->done = platform::create_semaphore(0, 1);
+        if (!group->done) report_error(8, "", "");
+    }
+    group->pending.fetch_add(1);
+    platform::MutexLock lock(task_mutex);
+    if (job_count == job_capacity) {
+        job_stack = realloc_array(job_stack, static_cast<std::uint64_t>(job_capacity) + TASK_STACK_STEP);
+        job_capacity += TASK_STACK_STEP;
+    }
+    job_stack[job_count++] = QueuedJob{body, argument, group, platform::denormals_are_zero()};
+    signal_task();
+}
+
+void finish_jobs(JobGroup* group) {
+    if (group->done) {
+        QueuedJob job;
+        while (group->pending.load() > 0) {
+            if (take_job(&job)) {
+                run_job(job);
+            } else {
+                platform::wait_semaphore(group->done);
+                break;
+            }
+        }
+        platform::destroy_semaphore(group->done);
+        group->done = nullptr;
+    }
+    if (const int status = group->failure.load()) end_run(status);
+}
+
 void create_thread_pool() {
     pool_size = worker_count < 1 ? 1 : worker_count;
     worker_contexts = calloc_array<PathContext>(static_cast<std::uint64_t>(pool_size));
@@ -263,9 +355,11 @@ void stop_thread_pool() {
     for (int w = 0; w < pool_size; w++) platform::join_thread(thread_handles[w]);
     std::free(thread_handles);
     std::free(task_stack);
+    std::free(job_stack);
     thread_handles = nullptr;
     task_stack = nullptr;
-    task_capacity = task_count = 0;
+    job_stack = nullptr;
+    task_capacity = task_count = job_capacity = job_count = 0;
     platform::destroy_semaphore(work_semaphore);
     platform::destroy_semaphore(done_semaphore);
     platform::destroy_mutex(task_mutex);
