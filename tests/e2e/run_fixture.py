@@ -25,9 +25,9 @@ stay empty on Linux.
 In a progress file (.tmp) the bar lines of one attribute after its first
 line depend on the order in which the workers finish their tasks (a line is
 written when the bar grows, with the count of that moment). Each attribute's
-run of "Checking" lines is therefore compared as its first line (0 cases)
-and its last line with the count shown as <n>; the final bar length does not
-depend on the order.
+run of "Checking" lines is therefore compared, in the expected file and in
+the one written alike, as its first line (0 cases) and its last line with
+the count shown as <n>; the final bar length does not depend on the order.
 """
 import argparse
 import difflib
@@ -170,6 +170,8 @@ def main():
                 continue
             with open(os.path.join(expected_dir, n), "rb") as f:
                 expected = f.read()
+            if n.endswith(".tmp"):
+                expected = collapse_progress_bars(expected)
             actual = normalise(n, outputs[n])
             if n == "stdout":
                 actual = actual.replace(b"\r\n", b"\n")
