@@ -61,6 +61,47 @@ void evaluate_continuous_on_sample(int start, int last, int depth, bool second, 
     ctx->subset_sd = kept_sd;
 }
 
+// Cells visited (cases x candidates) from which a node's tabulation is
+// split among threads.
+constexpr std::int64_t PARALLEL_TABULATION_MIN = 1 << 19;
+
+struct TabulationWork {
+    int first;
+    int last;
+    int count;  // candidates
+    int parts;
+    PathContext* ctx;
+};
+
+// Tabulates the candidates part, part + parts, ... of the context's list.
+void tabulate_part(void* argument, int part) {
+    const TabulationWork& w = *static_cast<const TabulationWork*>(argument);
+    PathContext* ctx = w.ctx;
+    const int* list = ctx->candidates;
+    if (target_is_continuous()) {
+        for (int i = w.first; i <= w.last; i++) {
+            const AttValue* record = cases[i];
+            const double x = working_value(record);
+            for (int c = part; c < w.count; c += w.parts) {
+                const int a = list[c];
+                const int v = value_code(record[a]);
+                ctx->joint_counts[a][v][0] += 1;
+                ctx->code_target_sum[a][v] += x;
+                ctx->code_target_sumsq[a][v] += x * x;
+            }
+        }
+    } else {
+        for (int i = w.first; i <= w.last; i++) {
+            const AttValue* record = cases[i];
+            const int t = value_code(record[0]);
+            for (int c = part; c < w.count; c += w.parts) {
+                const int a = list[c];
+                ctx->joint_counts[a][value_code(record[a])][t] += 1;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void tabulate_discrete_attributes(int first, int last, int depth, PathContext* ctx) {
@@ -82,25 +123,15 @@ void tabulate_discrete_attributes(int first, int last, int depth, PathContext* c
         }
     }
     if (k_count == 0) return;
-    const int* list = ctx->candidates;
-    for (int i = first; i <= last; i++) {
-        const AttValue* record = cases[i];
-        if (continuous) {
-            const double w = working_value(record);
-            for (int c = 0; c < k_count; c++) {
-                const int a = list[c];
-                const int v = value_code(record[a]);
-                ctx->joint_counts[a][v][0] += 1;
-                ctx->code_target_sum[a][v] += w;
-                ctx->code_target_sumsq[a][v] += w * w;
-            }
-        } else {
-            const int w = value_code(record[0]);
-            for (int c = 0; c < k_count; c++) {
-                const int a = list[c];
-                ctx->joint_counts[a][value_code(record[a])][w] += 1;
-            }
-        }
+    TabulationWork work{first, last, k_count, 1, ctx};
+    const int parts = parallel_parts();
+    // Each candidate's table is summed in case order whichever thread does
+    // it, so splitting the candidates among threads changes no bit.
+    if (parts > 1 && k_count > 1 && static_cast<std::int64_t>(last - first + 1) * k_count >= PARALLEL_TABULATION_MIN) {
+        work.parts = std::min(parts, k_count);
+        run_parts(work.parts, tabulate_part, &work);
+    } else {
+        tabulate_part(&work, 0);
     }
 }
 

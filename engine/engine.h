@@ -254,8 +254,10 @@ extern std::uint8_t stop_workers;           // set only by stop_thread_pool
 // runs the rest. A job runs in the floating-point mode of its submitter, and
 // its result must not depend on which thread runs it.
 struct JobGroup {
-    std::atomic<int> pending{0};
-    platform::Semaphore* done = nullptr;  // released when pending falls to 0
+    // Jobs not yet finished, plus 1 for the submitter until finish_jobs, so
+    // the count falls to 0 exactly once, after the last submission.
+    std::atomic<int> pending{1};
+    platform::Semaphore* done = nullptr;  // released by the job that brings pending to 0
     std::atomic<int> failure{0};          // status of a job that ended the run
 };
 using JobBody = void (*)(void* argument);
@@ -263,6 +265,14 @@ void submit_job(JobGroup* group, JobBody body, void* argument);
 // Runs queued jobs until every job of the group has finished; rethrows the
 // end of the run that a job met.
 void finish_jobs(JobGroup* group);
+
+// Runs body(argument, part) for part = 0..parts - 1, parts 1.. possibly on
+// idle workers; returns when all are done. Each part must touch only what
+// is its own, so the result does not depend on which thread ran it.
+using PartBody = void (*)(void* argument, int part);
+void run_parts(int parts, PartBody body, void* argument);
+// How many parts a large piece of work is split into (1: no split).
+int parallel_parts();
 
 void create_thread_pool();
 void push_subset_task(int first, int last, int depth, SubsetNode** slot, SubsetNode* parent,

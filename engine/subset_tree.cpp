@@ -378,9 +378,15 @@ void free_subset_tree(SubsetNode* node) {
 
 void sort_cases_by_attribute(int first, int last, int att) {
     for (int i = first; i <= last; i++) sort_buffer[i] = SortEntry{bits_to_float(cases[i][att]), cases[i]};
-    if (last - first + 1 >= PARALLEL_SORT_MIN && worker_contexts) {
+    if (last - first + 1 >= PARALLEL_SORT_MIN && parallel_parts() > 1) {
+        // Every job of the group must have ended before the group goes,
+        // also when the sort ends the run.
         JobGroup group;
-        quicksort_by_key(first, last, &group);
+        try {
+            quicksort_by_key(first, last, &group);
+        } catch (const RunEnd& end) {
+            group.failure.store(end.status);
+        }
         finish_jobs(&group);
     } else {
         quicksort_by_key(first, last, nullptr);

@@ -7,7 +7,9 @@
 //
 // mf = minimum subset size x sampling_fraction: the smallest branch a cut
 // may leave, scaled down on a sample.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -98,12 +100,60 @@ namespace {
 // compute_information_gain(3, n, ctx) with the entropy of row 1 given: the
 // N/A row does not change during a scan, and 0 + e1 is e1, so the sum and
 // the result are the same bits.
-double information_gain_with_row1(double row1_entropy, int n, PathContext* ctx) {
-    const int t_max = max_att_val[target_att];
+double gain_of_rows(double row1_entropy, const int* left, const int* right, int t_max, int n,
+                    double subset_entropy) {
     double sum = row1_entropy;
-    sum += compute_total_entropy(ctx->branch_target_counts[2], 1, t_max);
-    sum += compute_total_entropy(ctx->branch_target_counts[3], 1, t_max);
-    return ctx->subset_entropy - sum / n;
+    sum += compute_total_entropy(left, 1, t_max);
+    sum += compute_total_entropy(right, 1, t_max);
+    return subset_entropy - sum / n;
+}
+
+double information_gain_with_row1(double row1_entropy, int n, PathContext* ctx) {
+    return gain_of_rows(row1_entropy, ctx->branch_target_counts[2], ctx->branch_target_counts[3],
+                        max_att_val[target_att], n, ctx->subset_entropy);
+}
+
+// The gain scan of a long sorted range split among threads. The counts at
+// the start of every chunk come from one pass of integer moves; each chunk
+// then replays its own moves and stores the gain of every cut (minus
+// infinity where the value does not increase), and the choice of the best
+// cut is made afterwards in position order with the same rule as the plain
+// scan. Every gain is the same function of the same counts, so the result
+// is the same bits.
+constexpr int PARALLEL_SCAN_MIN = 1 << 16;
+
+struct GainScan {
+    int att;
+    int start;      // first cut position
+    int end;        // last cut position
+    int chunk;      // positions per part
+    int t_max;
+    int n;
+    double row1_entropy;
+    double subset_entropy;
+    int** snapshots;  // per part: left row then right row, t_max + 1 each
+    double* gains;    // per position start..end
+};
+
+void move_target(int* left, int* right, int position) {
+    const int t = value_code(cases[position][0]);
+    right[t]--;
+    left[t]++;
+}
+
+void scan_gains_part(void* argument, int part) {
+    const GainScan& g = *static_cast<const GainScan*>(argument);
+    const int from = g.start + part * g.chunk;
+    const int to = std::min(g.end, from + g.chunk - 1);
+    int* left = g.snapshots[part];
+    int* right = left + g.t_max + 1;
+    for (int i = from; i <= to; i++) {
+        move_target(left, right, i);
+        g.gains[i - g.start] =
+            bits_to_float(cases[i + 1][g.att]) > bits_to_float(cases[i][g.att])
+                ? gain_of_rows(g.row1_entropy, left, right, g.t_max, g.n, g.subset_entropy)
+                : -HUGE_VAL;
+    }
 }
 
 }  // namespace
@@ -197,21 +247,90 @@ void evaluate_threshold_split_discrete_target(int att, int first, int last, Path
     int cut = -1;
     const double bound = last - mf;
     const double row1_entropy = compute_total_entropy(rows[1], 1, t_max);
-    for (int i = static_cast<int>(k - 1 + mf); i <= bound; i++) {
-        const int t = value_code(cases[i][0]);
-        rows[3][t]--;
-        rows[2][t]++;
-        if (attribute_value(i + 1, att) > attribute_value(i, att)) {
-            ctx->branch_totals[2] = i - k + 1;
-            ctx->branch_totals[3] = last - i;
-            const double g = n == 0 ? -1 : information_gain_with_row1(row1_entropy, n, ctx);
+    const int start = static_cast<int>(k - 1 + mf);
+    const int scan_end = bound >= start ? static_cast<int>(std::floor(bound)) : start - 1;
+    const int parts = parallel_parts();
+    if (parts > 1 && scan_end - start + 1 >= PARALLEL_SCAN_MIN) {
+        const int length = scan_end - start + 1;
+        const int chunk = (length + parts - 1) / parts;
+        const int used = (length + chunk - 1) / chunk;
+        const std::size_t row_ints = static_cast<std::size_t>(t_max) + 1;
+        struct Buffers {
+            int** snapshots = nullptr;
+            int* block = nullptr;
+            double* gains = nullptr;
+            ~Buffers() {
+                std::free(snapshots);
+                std::free(block);
+                std::free(gains);
+            }
+        } buffers;
+        buffers.snapshots = calloc_array<int*>(static_cast<std::uint64_t>(used));
+        buffers.block = calloc_array<int>(static_cast<std::uint64_t>(used) * 2 * row_ints);
+        buffers.gains = calloc_array<double>(static_cast<std::uint64_t>(length));
+        for (int p = 0; p < used; p++) {
+            int* snapshot = buffers.block + static_cast<std::size_t>(p) * 2 * row_ints;
+            buffers.snapshots[p] = snapshot;
+            std::memcpy(snapshot, rows[2], sizeof(int) * row_ints);
+            std::memcpy(snapshot + row_ints, rows[3], sizeof(int) * row_ints);
+            const int to = std::min(scan_end, start + (p + 1) * chunk - 1);
+            for (int i = start + p * chunk; i <= to; i++) move_target(rows[2], rows[3], i);
+        }
+        GainScan scan{att, start, scan_end, chunk, t_max, n, row1_entropy, ctx->subset_entropy,
+                      buffers.snapshots, buffers.gains};
+        // The snapshots are replayed by the parts; keep a copy of the chunk
+        // starts to rebuild the counts at the chosen cut.
+        int* starts = calloc_array<int>(static_cast<std::uint64_t>(used) * 2 * row_ints);
+        std::memcpy(starts, buffers.block, sizeof(int) * static_cast<std::size_t>(used) * 2 * row_ints);
+        struct Free {
+            int* p;
+            ~Free() { std::free(p); }
+        } free_starts{starts};
+        run_parts(used, scan_gains_part, &scan);
+        int last_cut = -1;
+        for (int i = start; i <= scan_end; i++) {
+            const double g = buffers.gains[i - start];
+            if (g == -HUGE_VAL) continue;
+            last_cut = i;
             if (g > best + NO_GAIN) {
                 best = g;
                 cut = i;
-                best_split_info = compute_total_entropy(ctx->branch_totals, 1, 3) / n;
-                for (int r = 1; r <= 3; r++)
-                    std::memcpy(ctx->best_branch_target_counts[r] + 1, rows[r] + 1,
-                                sizeof(int) * static_cast<std::size_t>(t_max));
+            }
+        }
+        if (last_cut >= 0) {
+            ctx->branch_totals[2] = last_cut - k + 1;
+            ctx->branch_totals[3] = last - last_cut;
+        }
+        if (cut >= 0) {
+            const int part = (cut - start) / chunk;
+            int* left = ctx->best_branch_target_counts[2];
+            int* right = ctx->best_branch_target_counts[3];
+            const int* snapshot = starts + static_cast<std::size_t>(part) * 2 * row_ints;
+            std::memcpy(left + 1, snapshot + 1, sizeof(int) * static_cast<std::size_t>(t_max));
+            std::memcpy(right + 1, snapshot + row_ints + 1, sizeof(int) * static_cast<std::size_t>(t_max));
+            for (int i = start + part * chunk; i <= cut; i++) move_target(left, right, i);
+            std::memcpy(ctx->best_branch_target_counts[1] + 1, rows[1] + 1,
+                        sizeof(int) * static_cast<std::size_t>(t_max));
+            const int totals[4] = {0, k - first, cut - k + 1, last - cut};
+            best_split_info = compute_total_entropy(totals, 1, 3) / n;
+        }
+    } else {
+        for (int i = start; i <= bound; i++) {
+            const int t = value_code(cases[i][0]);
+            rows[3][t]--;
+            rows[2][t]++;
+            if (attribute_value(i + 1, att) > attribute_value(i, att)) {
+                ctx->branch_totals[2] = i - k + 1;
+                ctx->branch_totals[3] = last - i;
+                const double g = information_gain_with_row1(row1_entropy, n, ctx);
+                if (g > best + NO_GAIN) {
+                    best = g;
+                    cut = i;
+                    best_split_info = compute_total_entropy(ctx->branch_totals, 1, 3) / n;
+                    for (int r = 1; r <= 3; r++)
+                        std::memcpy(ctx->best_branch_target_counts[r] + 1, rows[r] + 1,
+                                    sizeof(int) * static_cast<std::size_t>(t_max));
+                }
             }
         }
     }

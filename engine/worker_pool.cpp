@@ -274,20 +274,55 @@ void submit_job(JobGroup* group, JobBody body, void* argument) {
 }
 
 void finish_jobs(JobGroup* group) {
+    QueuedJob job;
+    while (group->pending.load() > 1 && take_job(&job)) run_job(job);
+    // Not the last: the job that is will release done exactly once.
+    if (group->pending.fetch_sub(1) != 1) platform::wait_semaphore(group->done);
     if (group->done) {
-        QueuedJob job;
-        while (group->pending.load() > 0) {
-            if (take_job(&job)) {
-                run_job(job);
-            } else {
-                platform::wait_semaphore(group->done);
-                break;
-            }
-        }
         platform::destroy_semaphore(group->done);
         group->done = nullptr;
     }
     if (const int status = group->failure.load()) end_run(status);
+}
+
+namespace {
+
+struct PartJob {
+    PartBody body;
+    void* argument;
+    int part;
+};
+
+void run_part_job(void* argument) {
+    const PartJob* job = static_cast<const PartJob*>(argument);
+    job->body(job->argument, job->part);
+}
+
+}  // namespace
+
+int parallel_parts() { return worker_contexts && pool_size > 1 ? pool_size : 1; }
+
+void run_parts(int parts, PartBody body, void* argument) {
+    if (parts <= 1) {
+        body(argument, 0);
+        return;
+    }
+    struct Block {
+        PartJob* jobs;
+        ~Block() { std::free(jobs); }
+    } block{calloc_array<PartJob>(static_cast<std::uint64_t>(parts))};
+    PartJob* jobs = block.jobs;
+    JobGroup group;
+    try {
+        for (int p = 1; p < parts; p++) {
+            jobs[p] = PartJob{body, argument, p};
+            submit_job(&group, run_part_job, &jobs[p]);
+        }
+        body(argument, 0);
+    } catch (const RunEnd& end) {
+        group.failure.store(end.status);
+    }
+    finish_jobs(&group);
 }
 
 void create_thread_pool() {

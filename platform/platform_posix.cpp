@@ -118,12 +118,16 @@ void wait_semaphore(Semaphore* s) {
     --s->count;
     pthread_mutex_unlock(&s->m);
 }
+// The signal is given under the mutex: once a waiter has returned, the
+// releaser touches the semaphore no more, so the waiter may destroy it.
 bool release_semaphore(Semaphore* s) {
     pthread_mutex_lock(&s->m);
     const bool ok = s->count < s->maximum;
-    if (ok) ++s->count;
+    if (ok) {
+        ++s->count;
+        pthread_cond_signal(&s->c);
+    }
     pthread_mutex_unlock(&s->m);
-    if (ok) pthread_cond_signal(&s->c);
     return ok;
 }
 void destroy_semaphore(Semaphore* s) {
