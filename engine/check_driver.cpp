@@ -98,7 +98,11 @@ void check_attribute() {
     }
     int m = 5;
     if (!continuous) m = has_na[target_att] ? max_att_val[target_att] : max_att_val[target_att] - 1;
-    sample_size = 2000 * m;
+    // In 64 bits: a discrete attribute may have more than a million codes.
+    // A size that does not fit 32 bits can never be drawn (no node is that
+    // large), so it stays at the largest int.
+    const std::int64_t size = 2000LL * m;
+    sample_size = size > INT32_MAX ? INT32_MAX : static_cast<int>(size);
 
     subset_tree_root = nullptr;
     const int passes = std::max(1, max_conditions);

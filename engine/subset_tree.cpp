@@ -234,7 +234,7 @@ void expand_subset_node(int first, int last, int depth, SubsetNode* parent, int 
     node->first_case = first;
     node->last_case = last;
     tabulate_discrete_attributes(first, last, depth, ctx);
-    if (n > 5 * sample_size) evaluate_splits_sampled(first, last, depth, ctx);
+    if (n > 5LL * sample_size) evaluate_splits_sampled(first, last, depth, ctx);
     else evaluate_splits_full(first, last, depth, ctx);
     if (save_analysis && ctx->text && ctx->text_length > 0) {
         node->analysis_text = copy_text(ctx->text);
