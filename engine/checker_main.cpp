@@ -27,6 +27,7 @@ constexpr const char* CHECKER_USAGE =
 }
 
 // An integer argument: the whole text must convert (32-bit long semantics).
+// Nothing converting is refused too, so an empty argument is no silent 0.
 int integer_argument() {
     const char* end = nullptr;
     const std::int32_t value = platform::parse_long32(option_argument, &end);
@@ -50,11 +51,14 @@ void scan_checker_options(int argc, char** argv) {
             out_printf("\tApplication `%s'\n", file_stem);
             break;
         case 'l': {
+            // The decimal syntax of the case files, 'd' exponents included.
             const char* end = nullptr;
-            const double level = platform::parse_decimal(option_argument, &end, false);
-            // A level that is not finite is no number the system reads.
-            if (end == option_argument || *end != '\0' || !std::isfinite(level)) unrecognised_option();
-            filtering_level = static_cast<float>(level);
+            const double level = platform::parse_decimal(option_argument, &end, true);
+            // A level that is not finite as a float is no number the system
+            // reads: it could only be echoed as an infinity.
+            const float as_float = static_cast<float>(level);
+            if (end == option_argument || *end != '\0' || !std::isfinite(as_float)) unrecognised_option();
+            filtering_level = as_float;
             out_printf("\tFiltering level %g%%\n", filtering_level);
             check_option_range(filtering_level, 0, 100);
             minabnorm = minabnorm_for_level(filtering_level);
