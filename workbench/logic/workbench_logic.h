@@ -2,7 +2,9 @@
 // apart so that the native unit tests reach them: the data-set files and
 // the panel's texts, the enable patterns, the settings file <stem>.qset,
 // the option dialogs' field rules, the status-bar texts and the progress
-// arithmetic, and the names handed to the help viewer and to WordPad.
+// arithmetic, the names handed to the help viewer and to WordPad, and the
+// results viewer's rules: loading a report into coded lines, the scroll and
+// selection geometry, the rich text of a copy and the printed page.
 //
 // Layering: this folder includes data/, engine/engine.h and platform/; it
 // never includes <windows.h> or a header of workbench/ itself. The Win32
@@ -10,8 +12,11 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "data/data.h"
 
@@ -204,3 +209,186 @@ extern const std::array<const char*, 2> wordpad_paths;
 // The argument that names file_name to WordPad: quoted, so that blanks in
 // the name do not split it (the runtime joins arguments with blanks).
 std::string wordpad_argument(const char* file_name);
+
+// ---------------------------------------------------------------------------
+// Results viewer: the stored lines of a report (results_load.cpp)
+//
+// A report is read in pieces of at most REPORT_PIECE_SIZE - 1 characters
+// (one line with its newline, or the next part of a longer line). Each
+// piece is stored as one coded line:
+//
+//   coded line := { text | RUN_START code run-text [RUN_END] } NUL
+//
+// RUN_START and a code byte open a run of characters sharing a display
+// code; RUN_END closes it when more text follows in the piece, so a run that
+// reaches the piece's end is closed by the terminator. Two runs that meet
+// write RUN_END and then the next RUN_START. Readers of a coded line stop at
+// its first newline or its terminator; a run also ends there.
+
+enum DisplayCode : unsigned char {
+    DISPLAY_NONE = 0,
+    DISPLAY_UNDERLINE = 3,
+    DISPLAY_NAVY = 4,
+    DISPLAY_RED = 5,
+    DISPLAY_GREEN = 6,
+};
+constexpr char RUN_START = 0x01;
+constexpr char RUN_END = 0x02;
+
+// The reader's buffer: a piece holds at most 499 characters and its
+// terminator.
+constexpr int REPORT_PIECE_SIZE = 500;
+// A tab expands to at most 8 blanks, so every piece fits expanded with its
+// terminator and none is ever cut.
+constexpr int EXPANDED_PIECE_CAPACITY = 8 * (REPORT_PIECE_SIZE - 1) + 1;
+// The line array starts with this many entries and grows by as many.
+constexpr int RESULT_LINE_STEP = 10000;
+
+// One piece after tab expansion, with a display code per character.
+struct ReportPiece {
+    char text[EXPANDED_PIECE_CAPACITY];           // NUL-terminated
+    unsigned char codes[EXPANDED_PIECE_CAPACITY];  // DisplayCode of text[i], 0 for none
+    int length;                                    // characters in text
+};
+
+// The viewer's stored lines, in file order; each entry is an owned coded
+// line (malloc). Filled by load_result_lines on the user-interface thread,
+// released by release_result_lines; nothing else writes them.
+extern char** result_lines;      // result_line_capacity entries, null when none
+extern int result_line_count;    // entries 0..result_line_count-1 are lines
+extern int result_line_capacity;
+
+// Copies piece into out, a tab writing blanks up to the next multiple of 8
+// characters (at least one); every code is cleared.
+void expand_tabs(const char* piece, ReportPiece* out);
+// The banner's codes: underline through the first ']' (the whole line when
+// it has none), navy after it.
+void code_banner_piece(ReportPiece* piece);
+// The codes of any later piece by the first colouring rule that matches;
+// count_line_seen tells whether a piece beginning with a digit came before.
+void code_report_piece(ReportPiece* piece, bool count_line_seen);
+// The coded line of a coded piece.
+std::string coded_line_of(const ReportPiece& piece);
+
+// Reads the whole stream into result_lines (the first and third pieces are
+// dropped, the second is the banner), releasing earlier lines first. The
+// stream is left open for the caller to close. False when memory ran out:
+// the lines stored until then stay.
+[[nodiscard]] bool load_result_lines(std::FILE* stream);
+void release_result_lines();
+// Frees count coded lines and the array holding them (lines may be null
+// when count is 0); for a line array taken over from result_lines.
+void free_coded_lines(char** lines, int count);
+// The greatest byte length of a stored line, codes and newline included,
+// and at least 1.
+int longest_result_line();
+
+// One run of a coded line: text[0..length-1] all with one display code (0
+// for plain text).
+struct LineRun {
+    const char* text;
+    int length;
+    int code;
+};
+// The runs of a coded line in order, up to its newline or terminator;
+// empty plain runs are left out.
+std::vector<LineRun> runs_of_line(const char* line);
+// The line's characters without their codes, cut to max_chars (none when
+// max_chars <= 0).
+std::string plain_text_of_line(const char* line, int max_chars);
+
+// ---------------------------------------------------------------------------
+// Results viewer: geometry of scrolling and selecting (results_geometry.cpp)
+//
+// Line i is drawn in row i - top_line + 1 of the client area (row 0 is a
+// margin); all divisions are integer divisions.
+
+// The requests of WM_VSCROLL and WM_HSCROLL, numbered as the window system
+// numbers them (LINELEFT, LINERIGHT, PAGELEFT, PAGERIGHT for horizontal).
+enum ScrollRequest : int {
+    SCROLL_LINE_UP = 0,
+    SCROLL_LINE_DOWN = 1,
+    SCROLL_PAGE_UP = 2,
+    SCROLL_PAGE_DOWN = 3,
+    SCROLL_THUMB_POSITION = 4,
+    SCROLL_THUMB_TRACK = 5,
+    SCROLL_TOP = 6,
+    SCROLL_BOTTOM = 7,
+};
+
+// The largest top line: the last line comes to rest in the second-last
+// full row.
+int vertical_scroll_max(int line_count, int client_height, int line_height);
+// The largest horizontal position, in characters.
+int horizontal_scroll_max(int text_width, int client_width, int char_width);
+// The lines to move for a vertical request (thumb: the 16-bit position the
+// bar reports), clamped to 0..v_scroll_max.
+int vertical_scroll_delta(int request, int thumb, int top_line, int rows, int v_scroll_max);
+// The characters to move for a horizontal request, clamped likewise.
+int horizontal_scroll_delta(int request, int thumb, int h_scroll_pos, int h_scroll_max);
+
+// The first line a paint of the band from y = top reaches, and the line
+// below the band's bottom.
+int first_painted_line(int top_line, int top, int line_height);
+int last_visible_line_of(int top_line, int bottom, int line_height);
+// The line under the pointer at client y (the 16-bit coordinate read
+// unsigned); -1 and past-the-text lines included.
+int line_under_pointer(int top_line, int y, int line_height);
+
+// What one mouse move with the button down does once the moving end has
+// gone from old_end to new_end. last_visible_line holds the line below the
+// last painted area; unless the move changes nothing it is set to the line
+// below the client area's bottom, as the auto-scroll tests it.
+enum class DragAction { nothing, scroll_down, scroll_up, repaint_band };
+DragAction drag_action(int old_end, int new_end, int top_line, int client_bottom, int line_height, int line_count,
+                       int* last_visible_line);
+// The pixel band from y_top to y_bottom holding the lines between two ends.
+struct PixelBand {
+    int y_top, y_bottom;
+};
+PixelBand selection_band(int end_a, int end_b, int top_line, int line_height);
+
+// The lines that Copy takes from a selection, first and last included; false
+// when nothing is selected. A selection below the last line gives
+// first > last (no lines).
+bool copied_line_range(int anchor, int end, int line_count, int* first, int* last);
+
+// ---------------------------------------------------------------------------
+// Rich-text copy (rich_text.cpp)
+
+// The document's first three lines, each ended by a newline: the header with
+// the font table, the colour table, the paragraph and character defaults.
+extern const char* const RICH_TEXT_PROLOGUE;
+// Appends one coded line as rich text, without its line end; underline_open
+// carries an underline run across lines.
+void append_rich_text_line(const char* line, bool* underline_open, std::string* out);
+// The whole document for lines[first..last] (none when first > last); the
+// text grows in steps of RICH_TEXT_STEP bytes.
+constexpr std::size_t RICH_TEXT_STEP = 10000;
+std::string rich_text_document(const char* const* lines, int first, int last);
+
+// ---------------------------------------------------------------------------
+// Fonts and printed pages (page_layout.cpp)
+
+// The font rule's device height: LOGPIXELSY times a size in tenths of a
+// point over 72, in single precision, truncated.
+int font_device_height(int logpixels_y, int tenths);
+// The font's lfHeight for that height converted to logical units.
+int font_height_of_logical(int logical_y);
+
+// A printed page in the printer's text metrics. Lines are drawn 8 average
+// characters from the left, 5 rows from the top; 5 rows stay free at the
+// bottom and 8 characters at the right.
+struct PageLayout {
+    int line_height;      // tmHeight + tmExternalLeading
+    int char_width;       // tmAveCharWidth
+    int rows;             // VERTRES / line_height
+    int lines_per_page;   // rows - 10; 0 or less: no page can hold a line
+    int chars_per_line;   // HORZRES / char_width - 16, at least 0
+    int left;             // x of every line: 8 char_width
+    int top;              // y of a page's first line: 5 line_height; line j is line_height lower per j
+};
+PageLayout page_layout(int tm_height, int tm_external_leading, int tm_ave_char_width, int vertres, int horzres);
+// The first line of each page for line_count lines; none when the layout
+// holds no line.
+std::vector<int> page_first_lines(int line_count, int lines_per_page);
