@@ -133,12 +133,71 @@ void start_inspect_run();
 void finish_run(bool report_written);
 
 // ---------------------------------------------------------------------------
-// Results viewer (results_window.cpp)
+// Results viewer (results_window.cpp, results_view.cpp, rich_text_copy.cpp,
+// printing.cpp)
+//
+// At most one viewer exists. Its lines are result_lines (workbench_logic.h),
+// loaded once at its creation; the globals below belong to the
+// user-interface thread and describe the one viewer.
 
-extern HWND results_window;  // null when there is none
+// The viewer's commands: its menu's, and the system menu's added item.
+enum ResultsCommand : int {
+    RESULTS_SWITCH_TO_WORDPAD = 1,
+    RESULTS_EXIT = 7,
+    RESULTS_PRINT = 31,
+    RESULTS_SELECT_ALL = 32,
+    RESULTS_COPY = 33,
+};
+// The print box's control that names the file.
+constexpr int PRINT_BOX_FILE_CONTROL = 31;
+
+extern HWND results_window;             // null when there is none
+extern std::string results_file_name;   // "<stem>.<suffix>" of the report shown
+extern HFONT plain_font;                // Courier 9 pt
+extern HFONT underline_font;            // the same, underlined
+extern int char_width;                  // pixels per character cell, at least 1
+extern int line_height;                 // pixels per text row, at least 1
+extern int text_width;                  // pixels of the longest stored line
+extern int top_line;                    // 0..v_scroll_max: the line in row 1
+extern int h_scroll_pos;                // 0..h_scroll_max, in characters
+// The selected lines run from the smaller to the larger end, both
+// included; both -1: none; the moving end alone -1: from line 0.
+extern int selection_anchor;
+extern int selection_end;
 
 LRESULT CALLBACK results_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Opens the viewer on "<stem>.<suffix>", closing an open one first; the box
 // "Cannot open file" when the report cannot be read.
 void open_results_window(const char* suffix);
 void close_results_window();
+// A Courier font of tenths of a point whose height follows the device's
+// vertical resolution; the context's state is left as it was.
+HFONT create_report_font(HDC dc, int tenths, bool underline);
+// The workbench's box for memory that ran out outside a run.
+void show_allocation_box();
+
+// Painting, scrolling and selecting (results_view.cpp).
+void reset_results_view();
+void size_results_view(HWND window, int width, int height);
+void scroll_results_vertically(HWND window, int request, int thumb);
+void scroll_results_horizontally(HWND window, int request, int thumb);
+void press_results_key(HWND window, WPARAM key);
+void press_results_button(HWND window, LPARAM position);
+void drag_results_selection(HWND window, WPARAM buttons, LPARAM position);
+void release_results_button(HWND window, LPARAM position);
+void paint_results(HWND window);
+void select_all_results(HWND window);
+
+// Copy: the selection as rich text on the clipboard (rich_text_copy.cpp).
+void copy_selected_results();
+
+// Print: every stored line on the chosen printer (printing.cpp). While a
+// document prints, the page loop keeps the lines it prints: a second Print
+// is refused, and a viewer destroyed meanwhile leaves its lines to the page
+// loop, which releases them when the document is done.
+void print_results();
+// Releases the viewer's lines, or hands them to the page loop that is
+// printing them; result_lines is empty afterwards either way.
+void release_viewer_lines();
+INT_PTR CALLBACK print_abort_dialog_proc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam);
+BOOL CALLBACK print_abort_proc(HDC context, int error);
