@@ -11,6 +11,31 @@ int passed = 0;
 int failed = 0;
 }  // namespace
 
+std::string windows_path(std::string path) {
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+void write_file(const std::string& name, const std::string& bytes) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (f) {
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+std::string read_file(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return "<none>";
+    std::string s;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) s.append(buffer, n);
+    std::fclose(f);
+    return s;
+}
+
 void check(bool ok, const std::string& what, const std::string& detail) {
     if (ok) {
         passed++;
@@ -140,6 +165,23 @@ bool RemoteBuffer::read(void* data, std::size_t size) const {
     return address_ && ReadProcessMemory(process_, address_, data, size, &done) && done == size;
 }
 
+HWND start_workbench(const std::string& exe, const std::string& folder, PROCESS_INFORMATION* process) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    std::string line = "\"" + exe + "\"";
+    check(CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                         process) != 0,
+          "the workbench starts");
+    HWND main = wait_top_window(process->dwProcessId, "Quorvex", " Quorvex", 60000);
+    check(main != nullptr, "main window of class Quorvex, caption \" Quorvex\"");
+    return main;
+}
+
+HWND file_name_field(HWND open_dialog) {
+    HWND name = GetDlgItem(open_dialog, 0x47c);  // cmb13, the explorer dialog's file-name box
+    return name ? name : GetDlgItem(open_dialog, 0x480);  // edt1
+}
+
 HWND load_menu_probe(HANDLE process, const std::string& library) {
     RemoteBuffer path(process, library.size() + 1);
     if (!path.write(library.c_str(), library.size() + 1)) return nullptr;
@@ -157,6 +199,12 @@ HWND load_menu_probe(HANDLE process, const std::string& library) {
 int menu_state(HWND probe, int command) {
     DWORD_PTR result = static_cast<DWORD_PTR>(-1);
     if (!SendMessageTimeoutA(probe, WM_APP + 77, command, 0, SMTO_ABORTIFHUNG, 5000, &result)) return -1;
+    return static_cast<int>(result);
+}
+
+int results_scroll(HWND probe, int bar, bool maximum) {
+    DWORD_PTR result = static_cast<DWORD_PTR>(-1);
+    if (!SendMessageTimeoutA(probe, WM_APP + 78, bar, maximum ? 1 : 0, SMTO_ABORTIFHUNG, 5000, &result)) return -1;
     return static_cast<int>(result);
 }
 
@@ -250,6 +298,25 @@ bool save_screenshot(HWND window, const std::string& path) {
     std::fwrite(&info, sizeof info, 1, f);
     std::fwrite(pixels.data(), 1, pixels.size(), f);
     return std::fclose(f) == 0;
+}
+
+void shot(HWND window, const std::string& folder, const std::string& name) {
+    // Let the window finish painting what it has been sent.
+    DWORD_PTR r;
+    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    Sleep(150);
+    check(save_screenshot(window, folder + "\\" + name + ".bmp"), "screenshot " + name);
+}
+
+std::string answer_box(DWORD pid, const char* caption, const std::string& shot_folder, const std::string& shot_name) {
+    HWND box = wait_top_window(pid, "#32770", caption);
+    if (!box) return "<no box>";
+    const std::string text = static_texts(box);
+    if (!shot_name.empty()) shot(box, shot_folder, shot_name);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    wait_gone(box);
+    return text;
 }
 
 COLORREF client_pixel(HWND window, int x, int y) {

@@ -13,6 +13,13 @@ namespace driver {
 
 constexpr DWORD DEFAULT_WAIT_MS = 15000;
 
+// A Linux path "/x/y" as Wine names it ("Z:\\x\\y"); other paths with
+// their slashes turned round.
+std::string windows_path(std::string path);
+void write_file(const std::string& name, const std::string& bytes);
+// The file's bytes, or "<none>" when it cannot be read.
+std::string read_file(const std::string& name);
+
 // The checks' tally; each check prints one "ok" or "not ok" line.
 void check(bool ok, const std::string& what, const std::string& detail = "");
 int passed_count();
@@ -51,12 +58,22 @@ private:
     void* address_;
 };
 
+// Starts the workbench with folder as its current directory and waits for
+// its main window (class "Quorvex", caption " Quorvex"); null when it does
+// not appear. Both are checks.
+HWND start_workbench(const std::string& exe, const std::string& folder, PROCESS_INFORMATION* process);
+// The file-name field of the open-file dialog, in either of its layouts.
+HWND file_name_field(HWND open_dialog);
+
 // Loads the menu probe library into the process and waits for its window;
 // null when it cannot.
 HWND load_menu_probe(HANDLE process, const std::string& library);
 // GetMenuState of a command in the main window's menu, read by the probe;
 // -1 when unknown.
 int menu_state(HWND probe, int command);
+// The results window's scroll bar, read by the probe: its position, or
+// with maximum its range's upper end; -1 when there is no results window.
+int results_scroll(HWND probe, int bar, bool maximum = false);
 
 std::string status_text(HANDLE process, HWND status_bar, int part);
 std::vector<int> status_parts(HANDLE process, HWND status_bar);
@@ -70,6 +87,14 @@ void click(HWND dialog, int control);
 
 // A 24-bit BMP of the window as it is on the screen, into path.
 bool save_screenshot(HWND window, const std::string& path);
+// A screenshot of the window as <folder>\\<name>.bmp once it has painted
+// what it was sent; a check.
+void shot(HWND window, const std::string& folder, const std::string& name);
+// A message box of process pid with the caption: its texts, after a
+// screenshot named shot_name (unless empty) and closing it with OK;
+// "<no box>" when none appears.
+std::string answer_box(DWORD pid, const char* caption, const std::string& shot_folder = "",
+                       const std::string& shot_name = "");
 // The screen's colour at a point of a window's client area.
 COLORREF client_pixel(HWND window, int x, int y);
 // Whether a client rectangle holds a pixel of exactly colour.

@@ -1,14 +1,20 @@
-// A menu can be read only inside the process that owns it, so the driver
-// loads this library into the workbench (CreateRemoteThread running
-// LoadLibraryA). It starts one thread with a message-only window of the
-// class "QuorvexMenuProbe" that answers MENU_STATE_QUERY: wParam a command
-// number, the result GetMenuState of that command in the main window's
-// menu (-1 when the item or the window is not found).
+// A menu, and under Wine a window's own scroll bars, can be read only
+// inside the process that owns them, so the driver loads this library into
+// the workbench (CreateRemoteThread running LoadLibraryA). It starts one
+// thread with a message-only window of the class "QuorvexMenuProbe" that
+// answers:
+//   MENU_STATE_QUERY: wParam a command number, the result GetMenuState of
+//     that command in the main window's menu (-1 when the item or the
+//     window is not found);
+//   SCROLL_STATE_QUERY: wParam SB_VERT or SB_HORZ, lParam 0 for the
+//     results window's scroll position, 1 for its range's upper end (-1
+//     when there is no results window).
 #include <windows.h>
 
 namespace {
 
 constexpr UINT MENU_STATE_QUERY = WM_APP + 77;
+constexpr UINT SCROLL_STATE_QUERY = WM_APP + 78;
 
 LRESULT CALLBACK probe_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == MENU_STATE_QUERY) {
@@ -16,6 +22,15 @@ LRESULT CALLBACK probe_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         HMENU menu = main ? GetMenu(main) : nullptr;
         if (!menu) return -1;
         return static_cast<LRESULT>(static_cast<int>(GetMenuState(menu, static_cast<UINT>(wparam), MF_BYCOMMAND)));
+    }
+    if (message == SCROLL_STATE_QUERY) {
+        HWND results = FindWindowA("ResWindow", nullptr);
+        if (!results) return -1;
+        const int bar = static_cast<int>(wparam);
+        if (lparam == 0) return GetScrollPos(results, bar);
+        int low = 0, high = 0;
+        GetScrollRange(results, bar, &low, &high);
+        return high;
     }
     return DefWindowProcA(window, message, wparam, lparam);
 }

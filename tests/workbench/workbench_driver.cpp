@@ -30,13 +30,6 @@ constexpr int LEVEL = 31, CONDITIONS = 32, DEFAULTS = 33, OUTPUTS = 34, SAVE_SIF
 constexpr int SLOT_COMMANDS[6] = {CMD_LOCATE, CMD_CHECK, CMD_REVIEW, CMD_INSPECT, CMD_REVIEW_NEW, CMD_STOP};
 constexpr COLORREF PRESENT = RGB(0, 0, 127), ABSENT = RGB(155, 155, 155), STEM = RGB(155, 0, 0);
 
-std::string windows_path(std::string path) {
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
 struct Workbench {
     PROCESS_INFORMATION process = {};
     HWND main = nullptr;
@@ -52,32 +45,7 @@ std::string shots;
 std::string probe_library;
 std::string wordpad_in_prefix = "C:\\Program Files\\Windows NT\\Accessories\\wordpad.exe";
 
-void write_file(const std::string& name, const std::string& bytes) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (f) {
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
-}
-
-std::string read_file(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return "<none>";
-    std::string s;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) s.append(buffer, n);
-    std::fclose(f);
-    return s;
-}
-
-void shot(HWND window, const char* name) {
-    // Let the window finish painting what it has been sent.
-    DWORD_PTR r;
-    SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &r);
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-    Sleep(150);
-    check(save_screenshot(window, shots + "\\" + name + ".bmp"), std::string("screenshot ") + name);
-}
+void shot(HWND window, const char* name) { driver::shot(window, shots, name); }
 
 std::string enabled_pattern() {
     std::string s;
@@ -111,13 +79,7 @@ void command(int id) { PostMessageA(wb.main, WM_COMMAND, id, 0); }
 // A message box of the workbench with the caption; its texts are returned
 // and the box is closed with OK.
 std::string answer_box(const char* caption, const char* screenshot = nullptr) {
-    HWND box = wait_top_window(wb.pid(), "#32770", caption);
-    if (!box) return "<no box>";
-    const std::string text = static_texts(box);
-    if (screenshot) shot(box, screenshot);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    wait_gone(box);
-    return text;
+    return driver::answer_box(wb.pid(), caption, shots, screenshot ? screenshot : "");
 }
 
 HWND open_dialog(int id, const char* caption) {
@@ -199,8 +161,7 @@ void locate(const std::string& full_name, const char* screenshot, const std::str
     HWND d = open_dialog(CMD_LOCATE, "Open");
     check(d != nullptr, "Locate Data shows the open-file dialog");
     if (!d) return;
-    HWND name = GetDlgItem(d, 0x47c);  // cmb13, the explorer dialog's file-name box
-    if (!name) name = GetDlgItem(d, 0x480);  // edt1
+    HWND name = file_name_field(d);
     if (!preselected.empty())
         check(text_of(name) == preselected, "open-file dialog preselects " + preselected, "got " + text_of(name));
     if (screenshot) shot(d, screenshot);
@@ -227,14 +188,7 @@ void make_data_sets() {
 // ---------------------------------------------------------------------------
 
 void start_up(const std::string& exe) {
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    std::string line = "\"" + exe + "\"";
-    check(CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, scratch.c_str(), &si,
-                         &wb.process) != 0,
-          "the workbench starts");
-    wb.main = wait_top_window(wb.pid(), "Quorvex", " Quorvex", 60000);
-    check(wb.main != nullptr, "main window of class Quorvex, caption \" Quorvex\"");
+    wb.main = start_workbench(exe, scratch, &wb.process);
     if (!wb.main) return;
     wb.toolbar = GetDlgItem(wb.main, 1);
     wb.status = GetDlgItem(wb.main, 2);
