@@ -61,6 +61,55 @@ template <class Meets> int move_to_front(int first, int last, Meets meets) {
     return j;
 }
 
+// From this many cases a split by value of more than 3 branches partitions
+// a compact copy of (cell, case) pairs instead of the case records.
+constexpr int CACHED_PARTITION_MIN = 4096;
+
+struct CellCase {
+    AttValue cell;
+    CaseRecord record;
+};
+
+// The branches 1..branch_count of a split by value of first..last, made by
+// exactly the swaps of partition_by_condition, branch after branch, but on
+// pairs that hold the attribute's cell, so each scan reads one array. After
+// each branch its cases are written back to `cases` and visit(k, e - 1) is
+// called for a non-empty one; the cases that meet no branch are written
+// back at the end.
+template <class Visit> void partition_by_values(int att, int branch_count, int first, int last, Visit visit) {
+    const int n = last - first + 1;
+    struct Pairs {
+        CellCase* p;
+        ~Pairs() { std::free(p); }
+    } pairs{calloc_array<CellCase>(static_cast<std::uint64_t>(n))};
+    CellCase* e = pairs.p - first;
+    for (int i = first; i <= last; i++) e[i] = CellCase{cases[i][att], cases[i]};
+    int k = first;
+    for (int b = 1; b <= branch_count; b++) {
+        int j = k;
+        if (b != BRANCH_NA || has_na[att]) {
+            for (int i = k; i <= last; i++) {
+                const AttValue cell = e[i].cell;
+                const bool meets = b == BRANCH_NA ? cell == NA_VALUE_BITS
+                                                  : cell != MISSING_VALUE_BITS && value_code(cell) == b;
+                if (meets) {
+                    std::swap(e[i], e[j]);
+                    j++;
+                }
+            }
+        }
+        for (int i = k; i < j; i++) cases[i] = e[i].record;
+        if (j > k) visit(k, j - 1);
+        k = j;
+    }
+    for (int i = k; i <= last; i++) cases[i] = e[i].record;
+}
+
+bool use_cached_partition(int att, int branch_count, int first, int last) {
+    return branch_count > 3 && last - first + 1 >= CACHED_PARTITION_MIN &&
+           (condition_kind(att) == ConditionKind::single || condition_kind(att) == ConditionKind::target);
+}
+
 SubsetNode* new_subset_node(SubsetNode* parent, int branch) {
     SubsetNode* node = calloc_array<SubsetNode>(1);
     node->split_type = SPLIT_LEAF;
@@ -114,6 +163,13 @@ void split_node_into_branches(SubsetNode* node, int first, int last, int depth) 
     const int a = node->split_att;
     int k = has_missing[a] ? move_missing_to_front(a, first, last) : first;
     report_progress(k - first);
+    if (use_cached_partition(a, node->branch_count, k, last)) {
+        partition_by_values(a, node->branch_count, k, last, [&](int from, int to) {
+            push_subset_task(from, to, depth, &node->branches[value_code(cases[from][a])], node,
+                             value_code(cases[from][a]));
+        });
+        return;
+    }
     for (int b = 1; b <= node->branch_count; b++) {
         const int e = partition_by_condition(a, b, k, last, node->threshold, node->subset_bits);
         if (e > k) push_subset_task(k, e - 1, depth, &node->branches[b], node, b);
@@ -137,7 +193,7 @@ void free_node_children(SubsetNode* node) {
 // A part of at least PARALLEL_SORT_MIN entries becomes a job that an idle
 // worker may take; otherwise the smaller part is sorted by recursion and
 // the larger by the loop, which bounds the depth by log2 of the range.
-constexpr int PARALLEL_SORT_MIN = 1 << 15;
+constexpr int PARALLEL_SORT_MIN = 1 << 13;
 
 struct SortJob {
     int lo;
@@ -335,6 +391,15 @@ int move_missing_to_front(int att, int first, int last) {
 void test_branches(int att, int branch_count, int first, int last, float threshold,
                    const std::uint8_t* bits, int* const* counts, PathContext* ctx) {
     const bool continuous = target_is_continuous();
+    if (use_cached_partition(att, branch_count, first, last)) {
+        partition_by_values(att, branch_count, first, last, [&](int from, int to) {
+            const int b = cases[from][att] == NA_VALUE_BITS ? BRANCH_NA : value_code(cases[from][att]);
+            store_path_condition(att, b, threshold, bits, ctx);
+            if (continuous) test_continuous_subset(from, to, false, ctx);
+            else test_discrete_subset(from, to, counts ? counts[b] : nullptr, ctx);
+        });
+        return;
+    }
     int k = first;
     for (int b = 1; b <= branch_count; b++) {
         const int e = partition_by_condition(att, b, k, last, threshold, bits);
