@@ -374,13 +374,17 @@ CaseRecord alloc_case_record();
 void release_last_case_record();
 
 // ---------------------------------------------------------------------------
-// Release and reset (tables.cpp). Every released pointer is left null.
+// Release and reset (tables.cpp). Every released pointer is left null, and
+// each routine is safe to call again; the workbench calls them after every
+// run (with inspect/'s clean_up_inspection for an inspection).
 
 // Frees entries first..last of array that are not null, then the array.
 void free_string_array(char** array, int first, int last);
 // The chain of case blocks from case_block_current.
 void free_case_blocks();
 // The label pool, the case blocks and the case array; max_case becomes -1.
+// Called whether or not any case was read: a read that found no case still
+// made the array.
 void free_cases();
 // The five attribute tables with their names, value names and definitions.
 void free_attribute_tables();

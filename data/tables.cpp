@@ -56,6 +56,8 @@ void free_case_blocks() {
 void free_cases() {
     std::free(label_pool);
     label_pool = nullptr;
+    label_pool_used = 0;
+    label_pool_capacity = 0;
     free_case_blocks();
     std::free(cases);
     cases = nullptr;

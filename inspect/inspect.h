@@ -3,18 +3,71 @@
 //
 // Layering: inspect/ includes data/, engine/engine.h, sift/sift.h and
 // platform/; never workbench/.
+//
+// The road of an inspection: the `.sift` header rebuilds the attribute
+// tables (sift/), the cases of `.cases` are read with them (data/), then
+// apply_saved_analysis replays the numbered records on the new cases and
+// the shared report prints what they flagged. Everything here runs on one
+// thread (the console main, or the workbench's run thread).
 #pragma once
+
+#include <cstdint>
 
 #include "data/data.h"
 #include "engine/engine.h"
 #include "sift/sift.h"
 
+// ---------------------------------------------------------------------------
+// Tables of the record application (apply_records.cpp). All are made by
+// apply_saved_analysis, written only by it, and released by
+// clean_up_inspection.
+
+// Another attribute that excuses a case of the current test: a discrete
+// one by its value codes, a continuous one by a normal range.
+struct Caveat {
+    int att;
+    std::uint8_t* value_bits;  // (max_discr_val >> 3) + 1 bytes: codes that excuse a case
+    float low;                 // continuous att: a known value outside low..high excuses
+    float high;
+};
+
+// Bit set of the subset condition (record 13) being read:
+// (max_discr_val >> 3) + 1 bytes.
+extern std::uint8_t* condition_bits_buffer;
+// Scores of the discrete test (record 21) being applied, by value code
+// 0..max_discr_val; 1 means not unusual.
+extern float* value_score;
+// Last position of the active block after k conditions, k = 0..
+// depth_table_capacity - 1: entry 0 set by record 1, entry d + 1 by a
+// condition at depth d. Grows with the path.
+extern int* depth_last_case;
+extern int depth_table_capacity;
+// The condition path of the records read (path, count, att_uses and the
+// description scratch allowed_values; none of the split scratch).
+extern PathContext* inspection_context;
+// max_att entries (the checker writes at most one caveat per attribute);
+// caveat_count of them belong to the current test record.
+extern Caveat* caveats;
+extern int caveat_count;
+
+// ---------------------------------------------------------------------------
+// The inspector (inspector_main.cpp, apply_records.cpp)
+
 int inspector_main(int argc, char** argv);
+// Reads the numbered records from analysis_file (open just after the
+// header) until record 0 or the end of the file, and gives the new cases
+// the scores and descriptions of the tests that flag them. A malformed
+// record is message 30 naming its entry.
 void apply_saved_analysis();
 
+// ---------------------------------------------------------------------------
+// Release (release_tables.cpp; the case array and attribute tables are
+// released by data/'s free_cases and free_attribute_tables). After a
+// release every pointer it freed is null, and each is safe to call twice.
+
+// The inspector's end of run: the analysis file, every table of the header,
+// the cases and the record application, the descriptions.
 void clean_up_inspection();
 void free_anomaly_description(AnomalyDescription* description);
-void free_cases();
-void free_case_blocks();
-void free_attribute_tables();
-void free_string_array(char** array, int first, int last);
+// Every description of the list and the list itself; the counts become 0.
+void free_anomaly_descriptions();

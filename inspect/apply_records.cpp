@@ -1,0 +1,589 @@
+// Application of the numbered records of a saved analysis to new cases.
+//
+// The records replay the check: a record 1 starts the tests of one target
+// attribute over every new case with a usable value of it; condition
+// records narrow the cases to the subsets the checker examined; test
+// records flag, within the current subset, the cases whose value is
+// unusual by the checker's own saved statistics. Records and fields:
+//
+//   type  fields (read as)                                   entry text on failure
+//   0     (none): the application ends
+//   1     target "%d"                                        "1"
+//   2     attribute "%d"                                     "2"
+//   3     attribute "%d", low and high limit "%g %g"         "3"
+//   11    depth, attribute, value code "%d %d %d"            "11"
+//   12    depth, attribute, branch "%d %d %d", threshold "%g"  "12"
+//   13    depth, attribute, branch "%d %d %d",               "13"
+//         then (max_att_val >> 3) + 1 bytes "%x"             a byte: "13+"
+//   21    n "%d", dominant share "%g", dominant code "%d",   "21"
+//         then (code "%d", score "%g")* and code 0,          a code: "21+", a score: "21++"
+//         then caveats                                       "caveat"
+//   22    n "%d", mean, SD, low fraction, low limit, high    "22"
+//         fraction, high limit "%g" x 6, then caveats        "caveat"
+//   other                                                    "entry"
+//
+//   caveats := (' ' item)* any-other-character
+//   item    := att "%d" then, for a discrete att, (max_att_val >> 3) + 1
+//              bytes "%x", else its normal range "%g %g"
+//
+// A record type that is not a number (or the end of the file) ends the
+// application quietly; the report follows.
+//
+// The file is outside input: beyond the grammar every number is checked
+// against what the checker can write and the tables can hold before it is
+// used, with message 30 naming the record's entry:
+//   - attribute numbers 1..max_att; a target, condition or caveat attribute
+//     is never an ignored one (the tables are sized for the others), and a
+//     condition or caveat is never on the target itself;
+//   - conditions and tests only after a record 1; a condition depth at most
+//     one beyond the previous condition's (a deeper block would be stale);
+//   - each condition's kind agrees with its attribute: 11 a value code of a
+//     single-value attribute (or the N/A branch of any), 12 a threshold on
+//     a continuous or ordered one (an ordered threshold between its first
+//     and last codes, so the description names real codes), 13 a bit set
+//     on a subset-kind one; branches 1..3 for 12 and 13; bytes 0..ff;
+//   - test 21 only for a discrete target, 22 only for a continuous one;
+//     n >= 1; shares and fractions 0..1; codes 1..max_att_val; a positive
+//     SD; statistics, thresholds and scores finite (they are printed);
+//   - at most max_att caveats per test.
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "inspect/inspect.h"
+#include "platform/number_parse.h"
+#include "platform/platform.h"
+
+std::uint8_t* condition_bits_buffer = nullptr;
+float* value_score = nullptr;
+int* depth_last_case = nullptr;
+int depth_table_capacity = 0;
+PathContext* inspection_context = nullptr;
+Caveat* caveats = nullptr;
+int caveat_count = 0;
+
+namespace {
+
+constexpr int DEPTH_TABLE_FIRST = 101;
+constexpr int DEPTH_TABLE_STEP = 100;
+constexpr double INNER_LIMIT = 2.67;
+
+// ---- the field scanner ------------------------------------------------------
+//
+// Reads the fields of a record as the scanf conversions "%d", "%g" and "%x"
+// take them: white space skipped, then the longest run of characters that
+// can belong to the number; the first character after it stays unread.
+// Conversions go through the platform's readers.
+
+constexpr int NO_PENDING = -2;
+constexpr int FIELD_CAPACITY = 512;  // a longer number is no field a writer makes
+
+int pending_char = NO_PENDING;
+
+int next_char() {
+    if (pending_char != NO_PENDING) {
+        const int c = pending_char;
+        pending_char = NO_PENDING;
+        return c;
+    }
+    return platform::read_byte(analysis_file);
+}
+
+void unread_char(int c) { pending_char = c; }
+
+bool is_white_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_hex_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+int first_field_char() {
+    int c = next_char();
+    while (is_white_space(c)) c = next_char();
+    return c;
+}
+
+// Collects characters into a field text; false when it would not fit.
+struct FieldText {
+    char text[FIELD_CAPACITY];
+    int length = 0;
+    bool add(int c) {
+        if (length >= FIELD_CAPACITY - 1) return false;
+        text[length++] = static_cast<char>(c);
+        text[length] = '\0';
+        return true;
+    }
+};
+
+// Appends the digits that start at c; returns the character after them.
+int take_digits(FieldText& field, int c, bool& fits) {
+    while (is_digit(c)) {
+        fits = fits && field.add(c);
+        c = next_char();
+    }
+    return c;
+}
+
+// integer := sign? digit+
+bool scan_int(std::int32_t& value) {
+    FieldText field;
+    bool fits = true;
+    int c = first_field_char();
+    if (c == '+' || c == '-') {
+        field.add(c);
+        c = next_char();
+    }
+    c = take_digits(field, c, fits);
+    unread_char(c);
+    if (!fits || field.length == 0) return false;
+    const char* end = nullptr;
+    value = platform::parse_long32(field.text, &end);
+    return end != field.text;
+}
+
+// number := sign? digit* ('.' digit*)? (('e' | 'E') sign? digit*)?
+bool scan_float(float& value) {
+    FieldText field;
+    bool fits = true;
+    int c = first_field_char();
+    if (c == '+' || c == '-') {
+        field.add(c);
+        c = next_char();
+    }
+    c = take_digits(field, c, fits);
+    if (c == '.') {
+        fits = fits && field.add(c);
+        c = take_digits(field, next_char(), fits);
+    }
+    if (c == 'e' || c == 'E') {
+        fits = fits && field.add(c);
+        c = next_char();
+        if (c == '+' || c == '-') {
+            fits = fits && field.add(c);
+            c = next_char();
+        }
+        c = take_digits(field, c, fits);
+    }
+    unread_char(c);
+    if (!fits || field.length == 0) return false;
+    const char* end = nullptr;
+    const double number = platform::parse_decimal(field.text, &end, false);
+    if (end == field.text) return false;
+    value = static_cast<float>(number);
+    return true;
+}
+
+// hex := sign? ("0x" | "0X")? hex-digit+; the value saturates past 32 bits
+// (every caller limits it to a byte).
+bool scan_hex(std::int64_t& value) {
+    int c = first_field_char();
+    bool negative = false;
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        c = next_char();
+    }
+    bool digits = false;
+    std::int64_t v = 0;
+    if (c == '0') {
+        digits = true;
+        c = next_char();
+        if (c == 'x' || c == 'X') c = next_char();
+    }
+    for (; is_hex_digit(c); c = next_char()) {
+        digits = true;
+        const int d = is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+        v = v * 16 + d;
+        if (v > UINT32_MAX) v = UINT32_MAX;
+    }
+    unread_char(c);
+    value = negative ? -v : v;
+    return digits;
+}
+
+// ---- checked fields ------------------------------------------------------------
+
+[[noreturn]] void corrupted(const char* entry) {
+    report_error(30, entry, "");
+    end_run(1);  // not reached: message 30 is fatal
+}
+
+int int_field(const char* entry) {
+    std::int32_t value = 0;
+    if (!scan_int(value)) corrupted(entry);
+    return value;
+}
+
+int int_field(const char* entry, int low, int high) {
+    const int value = int_field(entry);
+    if (value < low || value > high) corrupted(entry);
+    return value;
+}
+
+// Any number "%g" reads, infinities of an overflow included.
+float float_field(const char* entry) {
+    float value = 0;
+    if (!scan_float(value)) corrupted(entry);
+    return value;
+}
+
+float finite_field(const char* entry) {
+    const float value = float_field(entry);
+    if (!std::isfinite(value)) corrupted(entry);
+    return value;
+}
+
+float fraction_field(const char* entry) {
+    const float value = float_field(entry);
+    if (!(value >= 0.0f && value <= 1.0f)) corrupted(entry);
+    return value;
+}
+
+// Reads the bytes of a bit set of attribute att.
+void read_bit_set(int att, std::uint8_t* bits, const char* entry) {
+    const int bytes = value_bits_bytes(att);
+    for (int i = 0; i < bytes; i++) {
+        std::int64_t value = 0;
+        if (!scan_hex(value) || value < 0 || value > 0xFF) corrupted(entry);
+        bits[i] = static_cast<std::uint8_t>(value);
+    }
+}
+
+// ---- the state of the application ---------------------------------------------
+
+bool target_started = false;  // a record 1 has been read
+
+bool is_ignored_att(int att) { return (special_status[att] & SSTAT_IGNORED) != 0; }
+
+int target_field(const char* entry) {
+    const int att = int_field(entry, 1, max_att);
+    if (is_ignored_att(att)) corrupted(entry);
+    return att;
+}
+
+// The attribute of a condition or caveat.
+int other_att_field(const char* entry) {
+    const int att = int_field(entry, 1, max_att);
+    if (att == target_att || is_ignored_att(att)) corrupted(entry);
+    return att;
+}
+
+// The depth of a condition record, which becomes the context's count.
+int depth_field(const char* entry) {
+    if (!target_started) corrupted(entry);
+    return int_field(entry, 0, inspection_context->count + 1);
+}
+
+int active_block_last() { return depth_last_case[inspection_context->count + 1]; }
+
+// Entry d + 1 of the depth table must exist for a condition at depth d.
+void reserve_depth(int depth) {
+    if (depth + 1 < depth_table_capacity) return;
+    const int capacity = depth_table_capacity + DEPTH_TABLE_STEP;
+    depth_last_case = realloc_array(depth_last_case, static_cast<std::uint64_t>(capacity));
+    for (int k = depth_table_capacity; k < capacity; k++) depth_last_case[k] = -1;
+    depth_table_capacity = capacity;
+}
+
+void make_tables() {
+    for (int a = 1; a <= max_att; a++) {
+        if (is_discrete_att(a) && !is_ignored_att(a) && max_att_val[a] > max_discr_val) {
+            max_discr_val = max_att_val[a];
+        }
+    }
+    const std::uint64_t set_bytes = static_cast<std::uint64_t>(max_discr_val >> 3) + 1;
+    const std::uint64_t codes = static_cast<std::uint64_t>(max_discr_val) + 1;
+    const std::uint64_t atts = static_cast<std::uint64_t>(max_att) + 1;
+    condition_bits_buffer = calloc_array<std::uint8_t>(set_bytes);
+    value_score = calloc_array<float>(codes);
+    depth_table_capacity = DEPTH_TABLE_FIRST;
+    depth_last_case = calloc_array<int>(static_cast<std::uint64_t>(depth_table_capacity));
+    std::free(has_na);
+    has_na = calloc_array<std::uint8_t>(atts);
+    for (int a = 1; a <= max_att; a++) has_na[a] = 1;
+    inspection_context = calloc_array<PathContext>(1);
+    inspection_context->count = -1;
+    inspection_context->att_uses = calloc_array<int>(atts);
+    inspection_context->allowed_values = calloc_array<std::uint8_t>(codes);
+    caveats = calloc_array<Caveat>(static_cast<std::uint64_t>(max_att));
+    for (int i = 0; i < max_att; i++) caveats[i].value_bits = calloc_array<std::uint8_t>(set_bytes);
+    caveat_count = 0;
+    description_mutex = platform::create_mutex();
+    target_started = false;
+    pending_char = NO_PENDING;
+}
+
+// ---- records 1 to 3 ---------------------------------------------------------------
+
+bool usable_target_value(AttValue cell, int t, bool continuous) {
+    if (cell == MISSING_VALUE_BITS) return false;
+    if (!continuous) return true;  // a discrete target's N/A is an ordinary value
+    if (cell == NA_VALUE_BITS) return false;
+    const float v = bits_to_float(cell);
+    return !(v < low_limit[t] || v > high_limit[t]);
+}
+
+// Record 1: the active block becomes every case with a usable value of t,
+// the others moved behind it.
+void start_attribute_tests() {
+    const int t = target_field("1");
+    target_att = t;
+    target_started = true;
+    const bool continuous = !is_discrete_att(t);
+    int last = max_case;
+    for (int i = max_case; i >= 0; i--) {
+        if (usable_target_value(cases[i][t], t, continuous)) continue;
+        std::swap(cases[i], cases[last]);
+        last--;
+    }
+    inspection_context->count = -1;
+    depth_last_case[0] = last;
+}
+
+void read_log_scale_flag() { log_scale[int_field("2", 1, max_att)] = 1; }
+
+void read_attribute_limits() {
+    const int att = int_field("3", 1, max_att);
+    const float low = float_field("3");
+    const float high = float_field("3");
+    low_limit[att] = low;
+    high_limit[att] = high;
+}
+
+// ---- condition records ------------------------------------------------------------
+
+// Stores the condition at depth d (the context's count) and narrows the
+// block of depth d to the cases that meet it.
+void push_path_condition(int att, int branch, float threshold, const std::uint8_t* bits) {
+    const int d = inspection_context->count;
+    reserve_depth(d);
+    store_path_condition(att, branch, threshold, bits, inspection_context);
+    const int m = partition_by_condition(att, branch, 0, depth_last_case[d], threshold, bits);
+    depth_last_case[d + 1] = m - 1;
+}
+
+bool is_single_value_att(int att) { return is_discrete_att(att) && !is_ordered_att(att) && !is_subset_kind_att(att); }
+
+// Record 11: a value code of a single-value attribute, or N/A of any.
+void read_value_condition() {
+    const int depth = depth_field("11");
+    const int att = other_att_field("11");
+    const int code = int_field("11");
+    const bool valid = code == BRANCH_NA || (is_single_value_att(att) && code >= FIRST_VALUE_CODE &&
+                                             code <= max_att_val[att]);
+    if (!valid) corrupted("11");
+    inspection_context->count = depth;
+    push_path_condition(att, code, 0.0f, nullptr);
+}
+
+// Record 12: a threshold on a continuous or ordered attribute.
+void read_threshold_condition() {
+    const int depth = depth_field("12");
+    const int att = other_att_field("12");
+    const int branch = int_field("12", BRANCH_NA, BRANCH_RIGHT);
+    const float threshold = finite_field("12");
+    const bool ordered = is_discrete_att(att) && is_ordered_att(att);
+    if (is_discrete_att(att) && !ordered) corrupted("12");
+    // The description of an ordered condition names codes (int) t and
+    // (int) (t + 1): both must be codes of the attribute.
+    if (ordered && !(threshold >= 1.0f && threshold < static_cast<float>(max_att_val[att]))) {
+        corrupted("12");
+    }
+    inspection_context->count = depth;
+    push_path_condition(att, branch, threshold, nullptr);
+}
+
+// Record 13: a set of value codes of a subset-kind attribute.
+void read_subset_condition() {
+    const int depth = depth_field("13");
+    const int att = other_att_field("13");
+    const int branch = int_field("13", BRANCH_NA, BRANCH_RIGHT);
+    if (!is_subset_kind_att(att)) corrupted("13");
+    read_bit_set(att, condition_bits_buffer, "13+");
+    inspection_context->count = depth;
+    push_path_condition(att, branch, 0.0f, condition_bits_buffer);
+}
+
+// ---- caveats and descriptions -------------------------------------------------------
+
+void read_caveats() {
+    caveat_count = 0;
+    for (int c = next_char(); c == ' '; c = next_char()) {
+        if (caveat_count >= max_att) corrupted("caveat");
+        Caveat& caveat = caveats[caveat_count];
+        caveat.att = other_att_field("caveat");
+        if (is_discrete_att(caveat.att)) {
+            read_bit_set(caveat.att, caveat.value_bits, "caveat");
+        } else {
+            caveat.low = float_field("caveat");
+            caveat.high = float_field("caveat");
+        }
+        caveat_count++;
+    }
+}
+
+bool case_passes_caveats(const AttValue* record) {
+    for (int i = 0; i < caveat_count; i++) {
+        const Caveat& caveat = caveats[i];
+        const AttValue cell = record[caveat.att];
+        if (is_discrete_att(caveat.att)) {
+            if (value_bit(caveat.value_bits, value_code(cell))) return false;
+        } else if (cell != MISSING_VALUE_BITS && cell != NA_VALUE_BITS) {
+            const float v = bits_to_float(cell);
+            if (v < caveat.low || v > caveat.high) return false;
+        }
+    }
+    return true;
+}
+
+// In the inspector att_uses[a] is 1 when a condition of path[0..count] is
+// on a.
+void mark_path_attributes() {
+    PathContext* ctx = inspection_context;
+    std::memset(ctx->att_uses, 0, sizeof(int) * static_cast<std::size_t>(max_att + 1));
+    for (int k = 0; k <= ctx->count; k++) ctx->att_uses[ctx->path[k].att] = 1;
+}
+
+AnomalyDescription* new_test_description(float center, float sd, float limit, int k, int n) {
+    mark_path_attributes();
+    return new_anomaly_description(center, sd, limit, k, n, inspection_context);
+}
+
+// A case keeps the description with the smaller (conditions + 1) x score,
+// and its own one on a tie.
+void keep_better_description(int position, AnomalyDescription* d, float score) {
+    const AttValue* record = cases[position];
+    const AnomalyDescription* e = case_description(record);
+    if (e) {
+        const float held = static_cast<float>(e->condition_count + 1) * case_score(record);
+        const float offered = static_cast<float>(d->condition_count + 1) * score;
+        if (!(held > offered)) return;
+    }
+    set_case_anomaly(position, d, score);
+}
+
+// Cases of the subset of n on the other side of the share f: the product
+// in single precision, rounded in double.
+int other_count(int n, float f) {
+    const float product = static_cast<float>(n) * (1.0f - f);
+    return static_cast<int>(std::floor(static_cast<double>(product) + 0.5));
+}
+
+// ---- test records ---------------------------------------------------------------------
+
+// Record 21: a value is unusual when the saved test lists its code with a
+// score below 1.
+void apply_discrete_test() {
+    if (!target_started || !is_discrete_att(target_att)) corrupted("21");
+    const int t = target_att;
+    const int n = int_field("21", 1, INT32_MAX);
+    const float f = fraction_field("21");
+    const int dominant = int_field("21", 1, max_att_val[t]);
+    const int k = other_count(n, f);
+    // Code 0 (a missing or unknown value) is never unusual.
+    for (int code = 0; code <= max_att_val[t]; code++) value_score[code] = 1.0f;
+    for (;;) {
+        const int code = int_field("21+", 0, max_att_val[t]);
+        if (code == 0) break;
+        value_score[code] = finite_field("21++");
+    }
+    read_caveats();
+
+    AnomalyDescription* description = nullptr;
+    const int last = active_block_last();
+    for (int i = 0; i <= last; i++) {
+        const float s = value_score[value_code(cases[i][t])];
+        if (!(s < 1.0f) || !case_passes_caveats(cases[i])) continue;
+        if (!description) description = new_test_description(static_cast<float>(dominant), 0, 0, k, n);
+        keep_better_description(i, description, s);
+    }
+}
+
+// One side of a continuous test, as saved.
+struct TestSide {
+    float fraction;
+    float limit;
+    float distance;  // of the limit from the mean, in SDs
+    AnomalyDescription* description = nullptr;
+};
+
+float limit_distance(float limit, float mean, float sd, bool log) {
+    if (log) {
+        return static_cast<float>(std::fabs(platform::fixed_log(static_cast<double>(limit)) - mean) / sd);
+    }
+    const float difference = limit - mean;
+    return static_cast<float>(std::fabs(difference) / static_cast<double>(sd));
+}
+
+// Record 22: a value is unusual when it lies on a tested side and its
+// distance from the saved mean exceeds the limit's by minabnorm - 2.67 SDs.
+void apply_continuous_test() {
+    if (!target_started || is_discrete_att(target_att)) corrupted("22");
+    const int t = target_att;
+    const int n = int_field("22", 1, INT32_MAX);
+    const float mean = finite_field("22");
+    const float sd = finite_field("22");
+    if (!(sd > 0.0f)) corrupted("22");
+    TestSide low{fraction_field("22"), finite_field("22"), 0};
+    TestSide high{fraction_field("22"), finite_field("22"), 0};
+    read_caveats();
+
+    const bool log = log_scale[t] != 0;
+    low.distance = limit_distance(low.limit, mean, sd, log);
+    high.distance = limit_distance(high.limit, mean, sd, log);
+    const double gap = static_cast<double>(minabnorm) - INNER_LIMIT;
+    const int last = active_block_last();
+    for (int i = 0; i <= last; i++) {
+        float v = bits_to_float(cases[i][t]);
+        if (log) v = v > 0 ? static_cast<float>(platform::fixed_log(static_cast<double>(v))) : -1e38f;
+        const float difference = mean - v;
+        const float z = static_cast<float>(std::fabs(difference) / static_cast<double>(sd));
+        TestSide* side = v < mean ? &low : v > mean ? &high : nullptr;
+        if (!side || !(side->fraction > 0)) continue;
+        const float excess = z - side->distance;
+        if (!(static_cast<double>(excess) >= gap) || !case_passes_caveats(cases[i])) continue;
+        if (!side->description) {
+            side->description = new_test_description(mean, sd, side->limit, other_count(n, side->fraction), n);
+        }
+        keep_better_description(i, side->description, 1.0f / (z * z));
+    }
+}
+
+}  // namespace
+
+void apply_saved_analysis() {
+    make_tables();
+    for (;;) {
+        stop_run_if_requested();
+        std::int32_t type = 0;
+        if (!scan_int(type)) return;
+        switch (type) {
+        case 0:
+            return;
+        case 1:
+            start_attribute_tests();
+            break;
+        case 2:
+            read_log_scale_flag();
+            break;
+        case 3:
+            read_attribute_limits();
+            break;
+        case 11:
+            read_value_condition();
+            break;
+        case 12:
+            read_threshold_condition();
+            break;
+        case 13:
+            read_subset_condition();
+            break;
+        case 21:
+            apply_discrete_test();
+            break;
+        case 22:
+            apply_continuous_test();
+            break;
+        default:
+            corrupted("entry");
+        }
+    }
+}

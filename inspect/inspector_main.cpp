@@ -1,0 +1,98 @@
+// The console inspector: options, the saved analysis, the new cases, the
+// application of the saved tests, the report, the release of every table.
+//
+// The floating-point mode stays as the process started: the checker's
+// flush-to-zero setting is not the inspector's.
+#include <cstdlib>
+#include <cstring>
+
+#include "inspect/inspect.h"
+#include "platform/number_parse.h"
+
+namespace {
+
+constexpr const char* INSPECTOR_USAGE =
+    "\t-f <filestem>\tapplication filestem\n"
+    "\t-n <cases>\tlimit number of possible anomalies reported\n"
+    "\t-r\t\trecord case numbers of possible anomalies\n"
+    "\t-h\t\tprint this message\n";
+
+[[noreturn]] void print_summary_and_end() {
+    out_printf("\n    **  Unrecognised option %s\n    **  Summary of options for Quorvex:\n", option_word);
+    out_text(INSPECTOR_USAGE);
+    end_run(1);
+}
+
+// options := ("-f" stem | "-n" cases | "-r" | "-h")*, each echoed as read,
+// so the last of a repeated option wins.
+void scan_inspector_options(int argc, char** argv) {
+    bool header_printed = false;
+    for (;;) {
+        const int option = get_next_option(argc, argv, "f+n+rh");
+        if (option == 0) break;
+        if (!header_printed) {
+            out_text("\n    Options:\n");
+            header_printed = true;
+        }
+        switch (option) {
+        case 'f':
+            file_stem = option_argument;
+            out_printf("\tApplication `%s'\n", file_stem);
+            break;
+        case 'n': {
+            // The whole argument must convert; an empty one converts to 0.
+            const char* end = nullptr;
+            const std::int32_t value = platform::parse_long32(option_argument, &end);
+            if (*end != '\0') print_summary_and_end();
+            max_reported = value;
+            out_printf("\tShow up to %d possible anomalies\n", max_reported);
+            check_option_range(static_cast<float>(max_reported), 1, 1000000);
+            break;
+        }
+        case 'r':
+            save_case_numbers = 1;
+            out_text("\tSave case numbers of possible anomalies\n");
+            break;
+        case '?':
+            out_printf("    **Unrecognised option %s\n", option_word);
+            end_run(1);
+        case 'h':
+            out_text(INSPECTOR_USAGE);
+            end_run(1);
+        default:
+            print_summary_and_end();
+        }
+    }
+}
+
+}  // namespace
+
+int inspector_main(int argc, char** argv) {
+    const double start = get_time_seconds();
+    print_banner(" Inspector");
+    scan_inspector_options(argc, argv);
+    run_context.check_run = false;
+
+    switch_analysis_file(".sift", false);
+    out_printf("\nRead saved analysis from %s.sift\n", file_stem);
+
+    std::FILE* new_cases = open_stem_file(".cases", "r");
+    if (!new_cases) report_error(0, "", "");
+    read_cases(new_cases, true);
+    out_printf("Read %d cases (%d attributes) from %s.cases\n", max_case + 1, max_att, file_stem);
+    last_data_case = max_case;
+
+    saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(max_case + 1));
+    if (max_case >= 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
+
+    apply_saved_analysis();
+
+    std::free(cases);
+    cases = saved_case_order;
+    saved_case_order = nullptr;
+
+    report_anomalies();
+    out_printf("\n\nTime: %.1f secs\n", get_time_seconds() - start);
+    clean_up_inspection();
+    return 0;
+}
