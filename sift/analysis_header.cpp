@@ -356,6 +356,20 @@ struct HeaderReading {
 };
 HeaderReading reading;
 
+// The value buffer lives only while a header is read, so a run leaves no
+// block behind whether the header was complete or refused.
+struct HeaderValueRelease {
+    HeaderValueRelease() = default;
+    ~HeaderValueRelease() {
+        std::free(header_value);
+        header_value = nullptr;
+        header_value_capacity = 0;
+        header_value_length = 0;
+    }
+    HeaderValueRelease(const HeaderValueRelease&) = delete;
+    HeaderValueRelease& operator=(const HeaderValueRelease&) = delete;
+};
+
 [[noreturn]] void corrupted(const char* entry) {
     report_error(30, entry, "");
     end_run(1);  // not reached: message 30 is fatal
@@ -770,6 +784,7 @@ void read_analysis_header(const char* suffix) {
     analysis_file_writing = false;
     std::memcpy(analysis_file_path, file_path, sizeof analysis_file_path);
     reading = HeaderReading{};
+    HeaderValueRelease value_release;
 
     for (;;) {
         const int key = read_header_token();

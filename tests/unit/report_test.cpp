@@ -3,7 +3,10 @@
 #include <cfloat>
 #include <cstdio>
 
+#include <string>
+
 #include "engine_tables.h"
+#include "inspect/inspect.h"
 #include "sift/sift.h"
 #include "test_support.h"
 
@@ -96,6 +99,33 @@ TEST_F(ReportTest, SubsetMembersWrapAtSeventy) {
               "\ncase 5:  [0.500]\n\ty = 14  (40 cases, mean 15, 39 >= 20)\n"
               "\t    district in {Northbridge, Eastwood, Westfield, Southgate, \n"
               "\t                 Riverside, Hillcrest, Lakeview} [Riverside]\n");
+}
+
+// A logical target's unknown value is code 0, which has no name: "?".
+TEST(Report, LogicalTargetUnknownValuePrintsQuestionMark) {
+    const std::string stem = std::string(QUORVEX_SOURCE_DIR) + "/tests/data/inspect_records/discrete";
+    file_stem = stem.c_str();
+    error_count = 0;
+    {
+        CapturedOutput quiet;
+        switch_analysis_file(".sift", false);
+    }
+    ASSERT_EQ(max_att, 7);  // 7 is ok := size > 10, values t and f
+    const ReadResult read = read_cases_text("c07,red,?,10,low,c\n", "t.cases");
+    ASSERT_FALSE(read.ended);
+    ASSERT_EQ(max_case, 0);
+    ASSERT_EQ(cases[0][7], LOGICAL_UNKNOWN);
+    last_data_case = max_case;
+    target_att = 7;
+    PathContext ctx{};
+    ctx.count = -1;
+    set_case_anomaly(0, new_anomaly_description(3, 0, 0, 4, 40, &ctx), 0.05f);
+
+    CapturedOutput out;
+    report_anomalies();
+    EXPECT_NE(out.text().find("\tok = ?  (40 cases, 36 `f')\n"), std::string::npos) << out.text();
+    clean_up_inspection();
+    file_stem = "undefined";
 }
 
 }  // namespace
