@@ -14,8 +14,14 @@ scratch folder,
 The saved statistics have the precision their record formats give them
 ("%g": six significant digits for means, SDs and fractions; "%.8g" for
 limits; "%.5f" for discrete scores), so a score or a comparison that falls
-within that rounding could make the two differ. None of the data sets here
-comes that close; a difference fails the test and must be explained.
+within that rounding can make the two differ. Seen on larger generated sets
+(bench:20000:12:5 shows both): two discrete blocks whose ratios differ only
+past the fifth decimal print in another order, and where two tests give a
+case the same weighted score, the check decides with its unrounded ratio
+against the stored float score (so the later test may win) while the
+inspector compares the two saved scores and keeps the earlier. None of the
+data sets run here comes that close; a difference fails the test and must
+be explained.
 
 With --planted, the generated data set is also inspected with new cases:
 every case of .data again, followed by copies of unflagged cases whose
@@ -227,6 +233,14 @@ def main():
                 f.write(generated_names())
             rows = generated_cases(int(seed), int(count))
             write_rows(os.path.join(scratch, stem + ".data"), rows)
+        elif spec.startswith("bench:"):
+            _, count, atts, seed = spec.split(":")
+            stem, options = "bench", []
+            scratch = os.path.join(os.path.abspath(args.scratch), "bench-" + "-".join((count, atts, seed)))
+            shutil.rmtree(scratch, ignore_errors=True)
+            os.makedirs(scratch)
+            maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "make_dataset.py")
+            subprocess.run([sys.executable, maker, stem, count, atts, seed], cwd=scratch, check=True)
         else:
             path, _, opts = spec.partition(":")
             options = [o for o in opts.split(",") if o]
