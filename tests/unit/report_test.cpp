@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <cstdio>
-
 #include <string>
 
 #include "engine_tables.h"
