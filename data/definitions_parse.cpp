@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
 #include "data/data.h"
 #include "data/data_internal.h"
@@ -183,10 +184,13 @@ DefinitionOperand no_operand() {
 
 void emit_number(float value, int start) { emit_definition_element(OP_NUMBER, value, no_operand(), start); }
 
+// The list owns the text once the element is appended; until then it is
+// released here, also when the refusal's message ends the run.
 void emit_text(char* text, int start) {
+    std::unique_ptr<char, decltype(&std::free)> owned(text, &std::free);
     DefinitionOperand operand = no_operand();
     operand.text = text;
-    emit_definition_element(OP_STRING, 0.0f, operand, start);
+    if (emit_definition_element(OP_STRING, 0.0f, operand, start) != 0) owned.release();
 }
 
 // A constant beginning with a digit: a date, a time or a number. Rejected

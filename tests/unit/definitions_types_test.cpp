@@ -132,4 +132,25 @@ TEST(DefinitionTypes, PendingOperandsAreBounded) {
     EXPECT_EQ(att_def[max_att][0].op, OP_END);
 }
 
+// A refused text operand is released with its copy, also when its message
+// is the one that ends the run (the sanitizer build finds a leak).
+TEST(DefinitionTypes, RefusedTextOperandsAreReleased) {
+    std::string text = pending_chain(DEFINITION_STACK_CELLS + 1);
+    text.replace(text.find("(1)"), 3, "(\"x\")");
+    {
+        DefinitionTables tables(kinds_attributes());
+        const std::string out = tables.define("d", text);
+        EXPECT_NE(out.find("expect at most 100 pending operands"), std::string::npos) << out;
+        EXPECT_EQ(att_def[max_att][0].op, OP_END);
+    }
+    DefinitionTables tables(kinds_attributes());
+    tables.declare({"d", 'c'});
+    TextFile file(text);
+    reset_token_reader();
+    error_count = ERROR_LIMIT;
+    CapturedOutput out;
+    EXPECT_THROW(read_definition(file.get()), RunEnd);
+    EXPECT_EQ(att_def[max_att][DEFINITION_STACK_CELLS].op, OP_END);  // the operands before it
+}
+
 }  // namespace
