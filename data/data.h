@@ -284,6 +284,18 @@ void read_definition(std::FILE* file);
 // one beyond DEFINITION_STACK_CELLS, ends it with a missing result.
 AttValue evaluate_definition(const DefinitionElement* definition, const AttValue* record);
 
+// What a compiled list computes for attribute att, by the compiler's kind
+// rules; for lists that were not compiled here (a reader of saved
+// definitions). invalid: an op that no definition makes, an operator
+// without its operands or with operands of the wrong kinds, more than
+// DEFINITION_STACK_CELLS operands pending, a reference to an attribute not
+// declared before att, or not exactly one value, or a text, at OP_END. A
+// valid list never runs the evaluator's stack short or over and never
+// takes a text for a number or the other way round. The list must end
+// with OP_END; the attribute tables must hold attributes 1 .. att - 1.
+enum class DefinitionValue { invalid, numeric, logical };
+DefinitionValue check_definition(const DefinitionElement* list, int att);
+
 // The power of ten (1 .. 1000000) whose decimals the value needs, within
 // 2e-6 of its size; rounds quotients and sizes printed decimals.
 std::int32_t find_decimal_scale(float value);

@@ -39,6 +39,10 @@ extern int type_stack_capacity;
 // (a definition that begins with "?" or "N/A" takes them as numbers).
 DefinitionKind top_operand_kind();
 
+// The value of a definition whose whole expression is of this kind: a text
+// has no cell, so it is no value of an attribute.
+DefinitionValue definition_value(DefinitionKind whole);
+
 // Type-checks the element and appends it to att_def[max_att]; start is the
 // position in definition_text where the construct producing it began.
 // Returns the new element count, or 0 when the check failed (message 21 for

@@ -499,16 +499,16 @@ void read_definition(std::FILE* file) {
 
     if (!definition_failed && parsed) {
         const DefinitionElement* list = att_def[max_att];
-        const DefinitionKind whole = type_stack_top > 0 ? type_stack[0] : KIND_NUMERIC;
+        const DefinitionValue whole = definition_value(type_stack_top > 0 ? type_stack[0] : KIND_NUMERIC);
         if (element_count == 1 && list[0].op == OP_ATTRIBUTE) {
             report_error(23, att_name[list[0].operand.att], nullptr);
             definition_failed = true;
-        } else if (whole == KIND_STRING) {
-            // A text has no cell: the evaluator would leave a pointer as the
-            // attribute's value.
+        } else if (whole == DefinitionValue::invalid) {
+            // A text: the evaluator would leave a pointer as the attribute's
+            // value.
             parse_position = expression_end;
             report_type_error(0, "text value", ":=");
-        } else if (whole == KIND_LOGICAL) {
+        } else if (whole == DefinitionValue::logical) {
             max_att_val[max_att] = 3;
             char** names = calloc_array<char*>(4);
             att_value_name[max_att] = names;

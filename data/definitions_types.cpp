@@ -1,21 +1,13 @@
-// Type checking of definitions: every element passes here before it is
-// appended, against a stack of operand kinds that mirrors, height for
-// height, the stack the evaluator builds for each case.
-//
-//   op                      operands            result    error text
-//   OP_ATTRIBUTE            -                   S discrete attribute, else N
-//   OP_NUMBER / OP_STRING   -                   N / S
-//   OP_AND, OP_OR           B B                 B         "non-logical value"
-//   OP_EQ, OP_NE            the same kind       B         "incompatible values"
-//   OP_GT .. OP_LE          N N                 B         "non-arithmetic value"
-//   OP_STR_EQ, OP_STR_NE    S S                 B         "incompatible values"
-//   OP_ADD .. OP_POW        N N                 N         "non-arithmetic value"
-//   OP_NEG                  N                   N         "non-arithmetic value"
-//   OP_SIN .. OP_INT        N                   N         "non-arithmetic argument"
+// Type checking of definitions. Every element the compiler makes passes
+// here before it is appended, against a stack of operand kinds that
+// mirrors, height for height, the stack the evaluator builds for each case;
+// a list that was not compiled here (a saved definition) is checked against
+// the same rules, the one table kind_rules, by check_definition.
 //
 // A refused element leaves the stack unchanged; the definition has then
 // failed and is reduced to OP_END, so the mismatch that follows between
 // text and stack does not matter.
+#include <array>
 #include <string>
 
 #include "data/data.h"
@@ -34,107 +26,84 @@ constexpr int PIECE_END_LENGTH = 10;
 constexpr const char* TOO_MANY_PENDING = "at most 100 pending operands";
 static_assert(DEFINITION_STACK_CELLS == 100, "TOO_MANY_PENDING names the bound");
 
-// The operator as message 21 names it ("<>" also where the text said "!=").
-const char* operator_name(DefinitionOp op) {
-    switch (op) {
-    case OP_AND: return "and";
-    case OP_OR: return "or";
-    case OP_EQ: case OP_STR_EQ: return "=";
-    case OP_NE: case OP_STR_NE: return "<>";
-    case OP_GT: return ">";
-    case OP_GE: return ">=";
-    case OP_LT: return "<";
-    case OP_LE: return "<=";
-    case OP_ADD: return "+";
-    case OP_SUB: return "-";
-    case OP_NEG: return "unary -";
-    case OP_MUL: return "*";
-    case OP_DIV: return "/";
-    case OP_MOD: return "%";
-    case OP_POW: return "^";
-    case OP_SIN: return "sin";
-    case OP_COS: return "cos";
-    case OP_TAN: return "tan";
-    case OP_LOG: return "log";
-    case OP_EXP: return "exp";
-    case OP_INT: return "int";
-    default: return "";
-    }
+constexpr char SAME_KIND = '=';  // needs: both operands of one kind, whichever
+
+// The kind rule of one op: the cells it takes from the stack (0 for an
+// operand, which pushes one), the kind each must have, the kind it leaves,
+// the complaint of message 21 and the operator's name there ("<>" also
+// where the text said "!="). Every op a list may hold is here.
+struct KindRule {
+    DefinitionOp op;
+    int operands;
+    char needs;
+    DefinitionKind result;  // OP_ATTRIBUTE: by the attribute (attribute_kind)
+    const char* error;
+    const char* name;
+};
+
+constexpr std::array<KindRule, 26> kind_rules = {{
+    {OP_ATTRIBUTE, 0, 0, KIND_NUMERIC, "", ""},
+    {OP_NUMBER, 0, 0, KIND_NUMERIC, "", ""},
+    {OP_STRING, 0, 0, KIND_STRING, "", ""},
+    {OP_AND, 2, KIND_LOGICAL, KIND_LOGICAL, "non-logical value", "and"},
+    {OP_OR, 2, KIND_LOGICAL, KIND_LOGICAL, "non-logical value", "or"},
+    {OP_EQ, 2, SAME_KIND, KIND_LOGICAL, "incompatible values", "="},
+    {OP_NE, 2, SAME_KIND, KIND_LOGICAL, "incompatible values", "<>"},
+    {OP_GT, 2, KIND_NUMERIC, KIND_LOGICAL, "non-arithmetic value", ">"},
+    {OP_GE, 2, KIND_NUMERIC, KIND_LOGICAL, "non-arithmetic value", ">="},
+    {OP_LT, 2, KIND_NUMERIC, KIND_LOGICAL, "non-arithmetic value", "<"},
+    {OP_LE, 2, KIND_NUMERIC, KIND_LOGICAL, "non-arithmetic value", "<="},
+    {OP_STR_EQ, 2, KIND_STRING, KIND_LOGICAL, "incompatible values", "="},
+    {OP_STR_NE, 2, KIND_STRING, KIND_LOGICAL, "incompatible values", "<>"},
+    {OP_ADD, 2, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic value", "+"},
+    {OP_SUB, 2, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic value", "-"},
+    {OP_NEG, 1, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic value", "unary -"},
+    {OP_MUL, 2, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic value", "*"},
+    {OP_DIV, 2, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic value", "/"},
+    {OP_MOD, 2, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic value", "%"},
+    {OP_POW, 2, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic value", "^"},
+    {OP_SIN, 1, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic argument", "sin"},
+    {OP_COS, 1, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic argument", "cos"},
+    {OP_TAN, 1, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic argument", "tan"},
+    {OP_LOG, 1, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic argument", "log"},
+    {OP_EXP, 1, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic argument", "exp"},
+    {OP_INT, 1, KIND_NUMERIC, KIND_NUMERIC, "non-arithmetic argument", "int"},
+}};
+
+// The rule of op, or null for a number that is no op of a list (OP_END
+// ends a list and is never checked).
+const KindRule* find_kind_rule(int op) {
+    for (const KindRule& rule : kind_rules)
+        if (rule.op == op) return &rule;
+    return nullptr;
 }
 
 DefinitionKind attribute_kind(int att) { return is_discrete_att(att) ? KIND_STRING : KIND_NUMERIC; }
 
-// Applies the rule of op to the type stack (which has room for one more
-// entry); pushed is the kind an operand op pushes. False, with the
-// complaint in *error, when the operands are of the wrong kinds; the stack
-// is then unchanged.
-bool check_operand_types(DefinitionOp op, DefinitionKind pushed, const char** error) {
-    DefinitionKind* stack = type_stack;
-    int n = type_stack_top;
-    switch (op) {
-    case OP_ATTRIBUTE:
-    case OP_NUMBER:
-    case OP_STRING:
-        stack[n] = pushed;
-        type_stack_top = n + 1;
-        return true;
-    default:
-        break;
+enum class KindCheck { passed, wrong_kinds, too_many_pending };
+
+// Applies the rule to stack[0 .. height - 1], which has room for one more
+// entry. An operand pushes its kind (for OP_ATTRIBUTE the kind of attribute
+// att) unless DEFINITION_STACK_CELLS are pending already; an operator
+// replaces its operands by its result when they are there and of its
+// kinds. On failure the stack is unchanged.
+KindCheck apply_kind_rule(const KindRule& rule, int att, DefinitionKind* stack, int& height) {
+    if (rule.operands == 0) {
+        if (height >= DEFINITION_STACK_CELLS) return KindCheck::too_many_pending;
+        stack[height++] = rule.op == OP_ATTRIBUTE ? attribute_kind(att) : rule.result;
+        return KindCheck::passed;
     }
-    const bool unary = op == OP_NEG || (op >= OP_SIN && op <= OP_INT);
-    // Operators are appended only after their operands, so these entries
-    // exist; the test keeps a broken invariant from reading outside.
-    if (n < (unary ? 1 : 2)) return false;
-    const DefinitionKind right = stack[n - 1];
-    const DefinitionKind left = unary ? right : stack[n - 2];
-    bool ok = false;
-    DefinitionKind result = KIND_NUMERIC;
-    switch (op) {
-    case OP_AND:
-    case OP_OR:
-        ok = left == KIND_LOGICAL && right == KIND_LOGICAL;
-        *error = "non-logical value";
-        result = KIND_LOGICAL;
-        break;
-    case OP_EQ:
-    case OP_NE:
-        ok = left == right;
-        *error = "incompatible values";
-        result = KIND_LOGICAL;
-        break;
-    case OP_GT:
-    case OP_GE:
-    case OP_LT:
-    case OP_LE:
-        ok = left == KIND_NUMERIC && right == KIND_NUMERIC;
-        *error = "non-arithmetic value";
-        result = KIND_LOGICAL;
-        break;
-    case OP_STR_EQ:
-    case OP_STR_NE:
-        ok = left == KIND_STRING && right == KIND_STRING;
-        *error = "incompatible values";
-        result = KIND_LOGICAL;
-        break;
-    case OP_NEG:
-        ok = right == KIND_NUMERIC;
-        *error = "non-arithmetic value";
-        break;
-    default:
-        if (unary) {
-            ok = right == KIND_NUMERIC;
-            *error = "non-arithmetic argument";
-        } else {
-            ok = left == KIND_NUMERIC && right == KIND_NUMERIC;
-            *error = "non-arithmetic value";
-        }
-        break;
+    // The compiler appends operators only after their operands; a list
+    // read from a file may not.
+    if (height < rule.operands) return KindCheck::wrong_kinds;
+    const DefinitionKind* operands = stack + height - rule.operands;
+    for (int i = 0; i < rule.operands; i++) {
+        const char needed = rule.needs == SAME_KIND ? static_cast<char>(operands[0]) : rule.needs;
+        if (operands[i] != needed) return KindCheck::wrong_kinds;
     }
-    if (!ok) return false;
-    if (!unary) n -= 1;
-    stack[n - 1] = result;
-    type_stack_top = n;
-    return true;
+    height -= rule.operands - 1;
+    stack[height - 1] = rule.result;
+    return KindCheck::passed;
 }
 
 }  // namespace
@@ -167,17 +136,13 @@ int emit_definition_element(DefinitionOp op, float value, DefinitionOperand oper
         type_stack_capacity += TYPE_STACK_STEP;
         type_stack = realloc_array(type_stack, static_cast<std::uint64_t>(type_stack_capacity));
     }
-    DefinitionKind pushed = KIND_NUMERIC;
-    if (op == OP_ATTRIBUTE) pushed = attribute_kind(static_cast<int>(operand.att));
-    else if (op == OP_STRING) pushed = KIND_STRING;
-    if ((op == OP_ATTRIBUTE || op == OP_NUMBER || op == OP_STRING) && type_stack_top >= DEFINITION_STACK_CELLS) {
-        report_syntax_error_at(start, TOO_MANY_PENDING);
-        return 0;
-    }
-    const char* error = "";
-    if (!check_operand_types(op, pushed, &error)) {
-        report_type_error(start, error, operator_name(op));
-        return 0;
+    const KindRule* rule = find_kind_rule(op);
+    if (!rule) return 0;  // the compiler makes only ops of the table
+    const int att = op == OP_ATTRIBUTE ? static_cast<int>(operand.att) : 0;
+    switch (apply_kind_rule(*rule, att, type_stack, type_stack_top)) {
+    case KindCheck::passed: break;
+    case KindCheck::too_many_pending: report_syntax_error_at(start, TOO_MANY_PENDING); return 0;
+    case KindCheck::wrong_kinds: report_type_error(start, rule->error, rule->name); return 0;
     }
 
     if (element_count >= element_capacity - 1) {
@@ -197,4 +162,27 @@ int emit_operator(DefinitionOp op, int start) {
     DefinitionOperand none;
     none.att = 0;
     return emit_definition_element(op, 0.0f, none, start);
+}
+
+DefinitionValue definition_value(DefinitionKind whole) {
+    switch (whole) {
+    case KIND_LOGICAL: return DefinitionValue::logical;
+    case KIND_NUMERIC: return DefinitionValue::numeric;
+    default: return DefinitionValue::invalid;  // a text has no cell
+    }
+}
+
+DefinitionValue check_definition(const DefinitionElement* list, int att) {
+    DefinitionKind stack[DEFINITION_STACK_CELLS];
+    int height = 0;
+    for (const DefinitionElement* element = list; element->op != OP_END; ++element) {
+        const KindRule* rule = find_kind_rule(element->op);
+        if (!rule) return DefinitionValue::invalid;
+        // A definition refers only to attributes declared before it.
+        const bool reference = element->op == OP_ATTRIBUTE;
+        if (reference && (element->operand.att < 1 || element->operand.att >= att)) return DefinitionValue::invalid;
+        const int referenced = reference ? static_cast<int>(element->operand.att) : 0;
+        if (apply_kind_rule(*rule, referenced, stack, height) != KindCheck::passed) return DefinitionValue::invalid;
+    }
+    return height == 1 ? definition_value(stack[0]) : DefinitionValue::invalid;
 }

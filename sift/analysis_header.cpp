@@ -290,12 +290,11 @@ char* unquote_token(char* text) {
 //     all of them before label and minabnorm;
 //   - every number against the range of its table: atts 0..1000000, sstat
 //     a byte (-128..255), prec 0..255, at most 2^24 - 1 value codes;
-//   - every definition: known ops, attributes declared before the defined
-//     one, and operand kinds that follow the compiler's rules, so that the
-//     evaluator's stack of DEFINITION_STACK_CELLS never under- or overflows
-//     and a text is never read as a number or the other way round; one
-//     numeric or logical result, of a kind that agrees with the attribute
-//     (logical: the codes t and f; numeric: not discrete);
+//   - every definition by the compiler's own rules (check_definition):
+//     known ops, attributes declared before the defined one, operand kinds,
+//     at most DEFINITION_STACK_CELLS pending, one numeric or logical
+//     result; and a result that agrees with the attribute (logical: the
+//     codes t and f; numeric: not discrete);
 //   - a "discrete" attribute (value limit) without elts, which collected
 //     no value in the check, gets its code 1 "N/A" as it had there, so an
 //     N/A in new cases has a name and a code within max_att_val;
@@ -351,7 +350,7 @@ struct HeaderReading {
     int att = 0;               // current attribute; 0 before the first att
     int stage = STAGE_CLOSED;  // line_stage of the latest entry of att
     bool has_elts = false;
-    char def_kind = 0;         // result kind of att's definition, 0 without one
+    DefinitionValue def_value = DefinitionValue::invalid;  // of att's definition; invalid: none
     int value_capacity = 0;    // slots of att's value list
 };
 HeaderReading reading;
@@ -519,9 +518,9 @@ void finish_attribute() {
     // A "discrete" attribute that collected no value has only code 1 and
     // no elts entry; it still needs that code's name, as in the check.
     if (!reading.has_elts && (special_status[a] & SSTAT_DISCRETE_N)) start_value_list(a);
-    if (reading.def_kind != 0) {
+    if (reading.def_value != DefinitionValue::invalid) {
         const bool logical_codes = max_att_val[a] == 3 && (special_status[a] & SSTAT_DISCRETE_N) == 0;
-        if (reading.def_kind == 'B' ? !logical_codes : is_discrete_att(a)) corrupted("def");
+        if (reading.def_value == DefinitionValue::logical ? !logical_codes : is_discrete_att(a)) corrupted("def");
     }
 }
 
@@ -544,87 +543,12 @@ void require_all_attributes() {
 
 // ---- definitions ----------------------------------------------------------
 
-// Operand kinds, as the definition compiler names them.
-constexpr char KIND_LOGICAL = 'B';
-constexpr char KIND_NUMERIC = 'N';
-constexpr char KIND_STRING = 'S';
-constexpr char KIND_SAME = '=';  // both operands of one kind, whichever
-
-// What an op takes from the evaluation stack and leaves on it.
-struct OpRule {
-    std::int16_t op;
-    int operands;  // cells taken (0 for an operand element)
-    char needs;    // kind each taken cell must have
-    char result;   // kind of the cell left (0: decided by the attribute)
-};
-
-constexpr std::array<OpRule, 27> op_rules = {{
-    {OP_ATTRIBUTE, 0, 0, 0},
-    {OP_NUMBER, 0, 0, KIND_NUMERIC},
-    {OP_STRING, 0, 0, KIND_STRING},
-    {OP_AND, 2, KIND_LOGICAL, KIND_LOGICAL},
-    {OP_OR, 2, KIND_LOGICAL, KIND_LOGICAL},
-    {OP_EQ, 2, KIND_SAME, KIND_LOGICAL},
-    {OP_NE, 2, KIND_SAME, KIND_LOGICAL},
-    {OP_GT, 2, KIND_NUMERIC, KIND_LOGICAL},
-    {OP_GE, 2, KIND_NUMERIC, KIND_LOGICAL},
-    {OP_LT, 2, KIND_NUMERIC, KIND_LOGICAL},
-    {OP_LE, 2, KIND_NUMERIC, KIND_LOGICAL},
-    {OP_STR_EQ, 2, KIND_STRING, KIND_LOGICAL},
-    {OP_STR_NE, 2, KIND_STRING, KIND_LOGICAL},
-    {OP_ADD, 2, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_SUB, 2, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_NEG, 1, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_MUL, 2, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_DIV, 2, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_MOD, 2, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_POW, 2, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_SIN, 1, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_COS, 1, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_TAN, 1, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_LOG, 1, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_EXP, 1, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_INT, 1, KIND_NUMERIC, KIND_NUMERIC},
-    {OP_END, 1, 0, 0},
-}};
-
-const OpRule* find_op_rule(std::int32_t op) {
-    for (const OpRule& rule : op_rules) {
-        if (rule.op == op) return &rule;
-    }
-    return nullptr;
-}
-
-// The kinds of the cells the list leaves on the evaluation stack.
-struct KindStack {
-    char kinds[DEFINITION_STACK_CELLS];
-    int height = 0;
-};
-
-// Applies an element to the stack; false when its operands are missing or
-// of the wrong kinds, or the stack would overflow.
-bool apply_op_rule(const OpRule& rule, const DefinitionElement& element, KindStack& stack) {
-    if (rule.op == OP_END) return stack.height == 1;
-    if (stack.height < rule.operands) return false;
-    const char* top = stack.kinds + stack.height - rule.operands;
-    for (int i = 0; i < rule.operands; i++) {
-        const char expected = rule.needs == KIND_SAME ? top[0] : rule.needs;
-        if (top[i] != expected) return false;
-    }
-    stack.height -= rule.operands;
-    if (stack.height == DEFINITION_STACK_CELLS) return false;
-    char result = rule.result;
-    if (element.op == OP_ATTRIBUTE) {
-        result = is_discrete_att(static_cast<int>(element.operand.att)) ? KIND_STRING : KIND_NUMERIC;
-    }
-    stack.kinds[stack.height++] = result;
-    return true;
-}
-
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // operand := '"' text '"' | '?' | '#' 8 hex digits; false when malformed.
-bool read_operand(char*& position, char* end, int a, DefinitionElement& element) {
+// The operand's form follows the op; whether the op and its operand make
+// sense in the list is check_definition's to say.
+bool read_operand(char*& position, char* end, DefinitionElement& element) {
     if (position < end && *position == '?') {
         position++;
         return element.op == OP_STRING;  // text stays null
@@ -648,9 +572,8 @@ bool read_operand(char*& position, char* end, int a, DefinitionElement& element)
         return true;
     }
     if (element.op == OP_ATTRIBUTE) {
-        // A definition refers only to attributes declared before it.
         std::int32_t att = 0;
-        if (!scan_int(text, att) || att < 1 || att >= a) return false;
+        if (!scan_int(text, att)) return false;
         element.operand.att = att;
         return true;
     }
@@ -672,7 +595,6 @@ void read_definition_entry(int a) {
     list[0].op = OP_END;
     att_def[a] = list;
 
-    KindStack stack;
     char* position = header_value;
     char* const end = header_value_end();
     for (int count = 0;; count++) {
@@ -686,16 +608,15 @@ void read_definition_entry(int a) {
         char* op_text = nullptr;
         std::int32_t op = 0;
         if (!take_quoted(position, end, op_text) || !scan_int(op_text, op)) corrupted("def");
-        const OpRule* rule = find_op_rule(op);
-        if (!rule || position >= end || *position != ':') corrupted("def");
+        // Ops are 16 bits: a larger number must not wrap onto another op.
+        if (op < INT16_MIN || op > INT16_MAX || position >= end || *position != ':') corrupted("def");
         position++;
 
         DefinitionElement& element = list[count];
         element.op = static_cast<std::int16_t>(op);
         element.operand.att = 0;
         list[count + 1].op = OP_END;
-        if (!read_operand(position, end, a, element)) corrupted("def");
-        if (!apply_op_rule(*rule, element, stack)) corrupted("def");
+        if (!read_operand(position, end, element)) corrupted("def");
         if (element.op == OP_END) {
             if (position != end) corrupted("def");
             break;
@@ -703,9 +624,8 @@ void read_definition_entry(int a) {
         if (position >= end || *position != ',') corrupted("def");
         position++;
     }
-    // A text has no cell: the compiler refuses a definition whose value is one.
-    if (stack.kinds[0] == KIND_STRING) corrupted("def");
-    reading.def_kind = stack.kinds[0];
+    reading.def_value = check_definition(list, a);
+    if (reading.def_value == DefinitionValue::invalid) corrupted("def");
 }
 
 // ---- the other entries ----------------------------------------------------
@@ -734,7 +654,7 @@ void read_att_entry() {
     const int a = ++reading.att;
     reading.stage = 0;
     reading.has_elts = false;
-    reading.def_kind = 0;
+    reading.def_value = DefinitionValue::invalid;
     att_name[a] = copy_text(name);
     low_limit[a] = -1e38f;
     high_limit[a] = 1e38f;

@@ -445,6 +445,7 @@ TEST_F(AnalysisHeader, CorruptHeadersAreMessage30NamingTheEntry) {
         {start + "att=\"y\" elts= ", "elts"},
         {start + "att=\"y\" elts=\"p\" def=\"0\":\"1\",\"99\":\"0\"\n", "def"},
         {start + "att=\"y\" def=\"7\":\"0\",\"99\":\"0\"\n", "def"},          // no such op
+        {start + "att=\"y\" def=\"1\":\"1\",\"65635\":\"0\"\n", "def"},     // 99 in 16 bits
         {start + "att=\"y\" def=\"0\":\"2\",\"1\":\"1\",\"30\":\"0\",\"99\":\"0\"\n", "def"},  // itself
         {start + "att=\"y\" def=\"0\":\"0\",\"99\":\"0\"\n", "def"},          // attribute 0
         {start + "att=\"y\" def=\"0\"\"1\",\"99\":\"0\"\n", "def"},           // no colon

@@ -153,4 +153,69 @@ TEST(DefinitionTypes, RefusedTextOperandsAreReleased) {
     EXPECT_EQ(att_def[max_att][DEFINITION_STACK_CELLS].op, OP_END);  // the operands before it
 }
 
+// Lists the compiler makes pass the check of saved lists with the kind the
+// compiler gave the attribute.
+TEST(CheckDefinition, CompiledListsPass) {
+    const char* texts[] = {
+        "a + 1.", "-(a * b) ^ 2.", "sin(a) / log(b).", "a > 1.", "colour = \"red\" or size = ?.",
+        "(a > 1) = (b > 2).", "colour != shade and a <= 2001/01/01.", "a = N/A.", "?.",
+    };
+    for (const char* text : texts) {
+        DefinitionTables tables(kinds_attributes());
+        ASSERT_EQ(tables.define("d", text), "") << text;
+        const DefinitionValue expected = max_att_val[max_att] == 3 ? DefinitionValue::logical : DefinitionValue::numeric;
+        EXPECT_EQ(check_definition(att_def[max_att], max_att), expected) << text;
+    }
+    DefinitionTables tables(kinds_attributes());
+    ASSERT_EQ(tables.define("d", pending_chain(DEFINITION_STACK_CELLS)), "");
+    EXPECT_EQ(check_definition(att_def[max_att], max_att), DefinitionValue::numeric);
+}
+
+TEST(CheckDefinition, ListsTheCompilerCannotMakeAreInvalid) {
+    // Attributes a, b numeric, colour and shade lists, size "discrete N";
+    // the list is checked as the definition of attribute 6.
+    DefinitionTables tables(kinds_attributes());
+    char red[] = "red";
+    const DefinitionElement end = element(OP_END);
+    struct Case {
+        const char* name;
+        std::vector<DefinitionElement> list;
+        DefinitionValue value;
+    };
+    const Case table[] = {
+        {"number", {number(1), end}, DefinitionValue::numeric},
+        {"logical", {element(OP_ATTRIBUTE, 3), text(red), element(OP_STR_NE), end}, DefinitionValue::logical},
+        {"truths compared", {number(1), number(2), element(OP_LT), number(1), number(2), element(OP_GT),
+                             element(OP_NE), end}, DefinitionValue::logical},
+        {"nothing", {end}, DefinitionValue::invalid},
+        {"two values", {number(1), number(2), end}, DefinitionValue::invalid},
+        {"a text", {text(red), end}, DefinitionValue::invalid},
+        {"a discrete attribute alone", {element(OP_ATTRIBUTE, 5), end}, DefinitionValue::invalid},
+        {"operator first", {element(OP_ADD), end}, DefinitionValue::invalid},
+        {"one operand short", {number(1), element(OP_MUL), end}, DefinitionValue::invalid},
+        {"function without argument", {element(OP_SIN), end}, DefinitionValue::invalid},
+        {"unknown op", {number(1), element(static_cast<DefinitionOp>(7)), end}, DefinitionValue::invalid},
+        {"arithmetic on a text", {number(1), text(red), element(OP_ADD), end}, DefinitionValue::invalid},
+        {"number as text", {number(1), number(2), element(OP_STR_EQ), end}, DefinitionValue::invalid},
+        {"text and number equal", {text(red), number(2), element(OP_EQ), end}, DefinitionValue::invalid},
+        {"and on numbers", {number(1), number(2), element(OP_AND), end}, DefinitionValue::invalid},
+        {"ordered texts", {element(OP_ATTRIBUTE, 3), element(OP_ATTRIBUTE, 4), element(OP_GT), end},
+         DefinitionValue::invalid},
+        {"attribute 0", {element(OP_ATTRIBUTE, 0), number(1), element(OP_ADD), end}, DefinitionValue::invalid},
+        {"itself", {element(OP_ATTRIBUTE, 6), number(1), element(OP_ADD), end}, DefinitionValue::invalid},
+        {"a later one", {element(OP_ATTRIBUTE, 7), number(1), element(OP_ADD), end}, DefinitionValue::invalid},
+        {"negative", {element(OP_ATTRIBUTE, -1), number(1), element(OP_ADD), end}, DefinitionValue::invalid},
+    };
+    for (const Case& c : table) EXPECT_EQ(check_definition(c.list.data(), 6), c.value) << c.name;
+
+    // The evaluator's stack holds DEFINITION_STACK_CELLS pending operands.
+    std::vector<DefinitionElement> deep(DEFINITION_STACK_CELLS, number(1));
+    for (int i = 1; i < DEFINITION_STACK_CELLS; i++) deep.push_back(element(OP_ADD));
+    deep.push_back(end);
+    EXPECT_EQ(check_definition(deep.data(), 6), DefinitionValue::numeric);
+    deep.insert(deep.begin(), number(1));
+    deep.insert(deep.end() - 1, element(OP_ADD));
+    EXPECT_EQ(check_definition(deep.data(), 6), DefinitionValue::invalid);
+}
+
 }  // namespace
