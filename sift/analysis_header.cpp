@@ -37,11 +37,11 @@
 // The two unquoted forms carry what a quoted one cannot: a string element
 // that has no text (an empty text would not equal a missing value), and a
 // float that "%g" cannot carry at all, which would otherwise read back as
-// another kind of number: the missing-value pattern, denormals (the N/A
-// pattern among them, which the checker's denormals-are-zero mode would
-// also print as 0), infinities, NaN, and numbers at the edge of the range
+// another kind of number: the missing-value pattern, denormals other than
+// the N/A pattern, infinities, NaN, and numbers at the edge of the range
 // whose six digits fall outside it. Every other number keeps "%g" and its
-// six significant digits.
+// six significant digits; the N/A pattern's text 1.4013e-045, the smallest
+// denormal, reads back as exactly that pattern.
 //
 // The id's date: the local date of writing, except when the check has set a
 // timestamp base from a year Y (set_timestamp_base) and the local date lies
@@ -97,6 +97,8 @@ void write_quoted_value(const char* prefix, const char* text, std::string& line)
     line += '"';
 }
 
+constexpr double NA_VALUE_AS_DOUBLE = 0x1p-149;  // the float of NA_VALUE_BITS
+static_assert(NA_VALUE_BITS == 1, "NA_VALUE_AS_DOUBLE is the float of bit pattern 1");
 constexpr AttValue FLOAT_EXPONENT_MASK = 0x7F800000u;
 constexpr AttValue FLOAT_MAGNITUDE_MASK = 0x7FFFFFFFu;
 
@@ -137,7 +139,11 @@ void write_definition(const DefinitionElement* list, std::string& line) {
             else line += ":?";
         } else {
             const AttValue bits = operand_bits(element);
-            if (g_format_carries(bits)) {
+            if (bits == NA_VALUE_BITS) {
+                // The smallest denormal, 2^-149, formed as a double without
+                // widening the float, which denormals-are-zero would make 0.
+                platform::format_append(line, ":\"%g\"", NA_VALUE_AS_DOUBLE);
+            } else if (g_format_carries(bits)) {
                 platform::format_append(line, ":\"%g\"", static_cast<double>(bits_to_float(bits)));
             } else {
                 platform::format_append(line, ":#%08x", static_cast<unsigned>(bits));

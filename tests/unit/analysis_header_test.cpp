@@ -162,7 +162,7 @@ TEST_F(AnalysisHeader, WritesEveryEntryInItsFormat) {
               "atts=\"5\"\n"
               "att=\"a\" sstat=\"0\" prec=\"1\"\n"
               "att=\"b \\\"q\\\"\" sstat=\"8\" elts=\"x\",\"y\\\\z\",\"w\"\n"
-              "att=\"c\" sstat=\"0\" def=\"0\":\"1\",\"1\":\"1e+006\",\"33\":\"0\",\"1\":#00000001,\"30\":\"0\","
+              "att=\"c\" sstat=\"0\" def=\"0\":\"1\",\"1\":\"1e+006\",\"33\":\"0\",\"1\":\"1.4013e-045\",\"30\":\"0\","
               "\"99\":\"0\"\n"
               "att=\"d\" sstat=\"0\" def=\"0\":\"2\",\"2\":?,\"27\":\"0\",\"0\":\"2\",\"2\":\"x\\\"\",\"26\":\"0\","
               "\"10\":\"0\",\"99\":\"0\" elts=\"t\",\"f\"\n"
@@ -321,15 +321,21 @@ TEST_F(AnalysisHeader, CompiledDefinitionsEvaluateAlikeOnceReadBack) {
 
 TEST_F(AnalysisHeader, ConstantsTheCheckersModeCannotPrintStayExact) {
     make_check_tables({{"x"}, {"y"}});
-    set_definition(2, {el_att(1), el_bits(OP_NUMBER, NA_VALUE_BITS), el_op(30), el_num(0.25f), el_op(30)});
-    // Denormals-are-zero would print the N/A pattern as 0.
+    set_definition(2, {el_att(1), el_bits(OP_NUMBER, NA_VALUE_BITS), el_op(30), el_num(0.25f), el_op(30),
+                       el_bits(OP_NUMBER, 2), el_op(30)});
+    // Denormals-are-zero would print the N/A pattern, widened to double, as
+    // 0; its "%g" text is formed from its bits, and reads back exactly. Any
+    // other denormal keeps its bits.
     platform::set_flush_to_zero_mode();
     save();
     platform::set_default_fp_mode();
-    EXPECT_NE(read_sift().find("\"1\":#00000001,\"30\":\"0\",\"1\":\"0.25\""), std::string::npos) << read_sift();
+    EXPECT_NE(read_sift().find("\"1\":\"1.4013e-045\",\"30\":\"0\",\"1\":\"0.25\",\"30\":\"0\",\"1\":#00000002"),
+              std::string::npos)
+        << read_sift();
     load();
     EXPECT_EQ(number_bits(att_def[2][1]), NA_VALUE_BITS);
     EXPECT_EQ(number_bits(att_def[2][3]), float_to_bits(0.25f));
+    EXPECT_EQ(number_bits(att_def[2][5]), 2u);
 }
 
 TEST_F(AnalysisHeader, IdCarriesTheYearOfTheTimestampBase) {
@@ -396,6 +402,12 @@ TEST_F(AnalysisHeader, AcceptedVariants) {
     write_sift("atts=\"1\"\natt=\"x\" sstat=\"1\"\nlabel=\"y\"\nminabnorm=\"8\"\n");
     load();
     EXPECT_EQ(label_att, 0);
+
+    // The N/A constant in the bit form that earlier files used for it.
+    write_sift("atts=\"2\"\natt=\"x\" sstat=\"0\"\natt=\"y\" sstat=\"0\" "
+               "def=\"0\":\"1\",\"1\":#00000001,\"20\":\"0\",\"99\":\"0\" elts=\"t\",\"f\"\nminabnorm=\"8\"\n");
+    load();
+    EXPECT_EQ(number_bits(att_def[2][1]), NA_VALUE_BITS);
 
     // Line ends turned into CR LF, numbers as scanf reads them, an empty name.
     write_sift("atts=\" 2x\"\r\natt=\"\" sstat=\"-1\" prec=\"3\"\r\natt=\"b\" sstat=\"0\" "
