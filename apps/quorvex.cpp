@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/engine.h"
+#include "sift/sift.h"
 
 int main(int argc, char** argv) {
     static char output_buffer[1 << 16];
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     try {
         status = checker_main(argc, argv);
     } catch (const RunEnd& end) {
+        // A check that ends while it writes the analysis leaves none: a
+        // truncated one would be read by the inspector as complete.
+        discard_analysis_file();
         status = end.status;
     }
     std::fflush(stdout);

@@ -138,3 +138,15 @@ void check_all_attributes() {
         close_analysis_file();
     }
 }
+
+void release_check_state() {
+    release_checking_data();
+    free_subset_tree(subset_tree_root);
+    subset_tree_root = nullptr;
+    min_subset_continuous = min_subset_discrete = 35;
+    low_tail_first = 0;
+    low_tail_last = -1;
+    high_tail_first = 0;
+    attribute_header_printed = 0;
+    sample_size = 0;
+}

@@ -1,4 +1,5 @@
-// The console checker: options, the data set, the check, the report.
+// The console checker: options, then the data set, the check and the
+// report (check_data_set, which the workbench's check run shares).
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -91,8 +92,9 @@ void scan_checker_options(int argc, char** argv) {
     }
 }
 
-// Ends the worker pool when the run ends, normally or by a fatal message, so
-// that no worker is still waiting when the process exits.
+// Ends the worker pool when the check ends, normally or by a RunEnd, so that
+// no worker is still waiting when the process exits and none is running
+// when a workbench run releases the tables.
 struct PoolStopper {
     PoolStopper() = default;
     ~PoolStopper() { stop_thread_pool(); }
@@ -115,10 +117,15 @@ int checker_main(int argc, char** argv) {
     print_banner("");
     scan_checker_options(argc, argv);
 
-    read_names(open_required(".names"));
-
     ProgressFile progress;
     ProgressSinkScope progress_scope(&progress);
+    check_data_set(start);
+    return 0;
+}
+
+void check_data_set(double start_time) {
+    read_names(open_required(".names"));
+
     run_context.check_run = true;
     set_progress_phase(PHASE_READING_TRAINING);
     report_progress(-1);
@@ -154,6 +161,5 @@ int checker_main(int argc, char** argv) {
 
     report_anomalies();
 
-    out_printf("\n\nTime: %.1f secs\n", get_time_seconds() - start);
-    return 0;
+    out_printf("\n\nTime: %.1f secs\n", get_time_seconds() - start_time);
 }

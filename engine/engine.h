@@ -206,7 +206,19 @@ extern std::uint8_t attribute_header_printed;  // "while checking" line written 
 extern int sample_size;             // cases per sample of a large node
 
 int checker_main(int argc, char** argv);
+// Everything of a check after its options, for the console checker and the
+// workbench's check run alike: `.names`, `.data` and `.test` read, the
+// attribute lists, the check, the report and the "Time:" line measured from
+// start_time. Progress goes to the run context's sink; every end other
+// than the normal one is a RunEnd, after which the worker pool is stopped
+// but the tables are left for the caller to release.
+void check_data_set(double start_time);
 void check_all_attributes();
+// The end of a check in a process that runs many: the pool and the run
+// tables (release_checking_data), a subset tree left by a check that ended
+// inside an attribute, and the driver's globals back to their start values.
+// The descriptions, cases and attribute tables are not touched.
+void release_check_state();
 
 // ---------------------------------------------------------------------------
 // Run set-up and random generator (run_setup.cpp)

@@ -231,6 +231,16 @@ void close_analysis_file() {
     if (!flushed || !closed) fail_analysis_write();
 }
 
+void discard_analysis_file() {
+    std::FILE* file = analysis_file;
+    if (!file) return;
+    analysis_file = nullptr;
+    // Unchecked: the file is going, whatever its buffer still held.
+    std::fclose(file);
+    if (analysis_file_writing) platform::delete_file(analysis_file_path);
+    analysis_file_writing = false;
+}
+
 std::string format_analysis_id(const std::tm& local_now) {
     int year = local_now.tm_year + 1900;
     int month = local_now.tm_mon + 1;
@@ -759,4 +769,13 @@ void read_analysis_header(const char* suffix) {
             corrupted(header_key);
         }
     }
+}
+
+void release_analysis_reader() {
+    std::free(header_value);
+    header_value = nullptr;
+    header_value_capacity = header_value_length = 0;
+    header_value_has_nul = false;
+    analysis_suffix_text.clear();
+    analysis_file_suffix = "";
 }

@@ -171,3 +171,10 @@ void set_case_anomaly(int position, AnomalyDescription* description, float score
     set_case_score(cases[position], score);
     set_case_description(cases[position], description);
 }
+
+void release_analysis_state() {
+    discard_analysis_file();
+    release_analysis_reader();
+    attribute_record_written = 0;
+    written_condition_depth = -1;
+}
