@@ -71,3 +71,12 @@ void clean_up_inspection();
 void free_anomaly_description(AnomalyDescription* description);
 // Every description of the list and the list itself; the counts become 0.
 void free_anomaly_descriptions();
+
+// A run's end and the next run's start in a process that runs many (the
+// workbench). release_run_tables frees everything a check or an inspection
+// allocated, the worker pool first; an analysis file still being written
+// is deleted (the run did not reach its end). reset_run_state also puts
+// every global of the run back to its start value. Both may be called in
+// any state, also twice.
+void release_run_tables();
+void reset_run_state();

@@ -770,12 +770,3 @@ void read_analysis_header(const char* suffix) {
         }
     }
 }
-
-void release_analysis_reader() {
-    std::free(header_value);
-    header_value = nullptr;
-    header_value_capacity = header_value_length = 0;
-    header_value_has_nul = false;
-    analysis_suffix_text.clear();
-    analysis_file_suffix = "";
-}

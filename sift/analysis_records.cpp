@@ -174,7 +174,6 @@ void set_case_anomaly(int position, AnomalyDescription* description, float score
 
 void release_analysis_state() {
     discard_analysis_file();
-    release_analysis_reader();
     attribute_record_written = 0;
     written_condition_depth = -1;
 }

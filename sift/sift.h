@@ -51,9 +51,6 @@ void close_analysis_file();
 // final record 0 would be read by an inspection as complete; a file being
 // read is closed. Nothing when no file is open.
 void discard_analysis_file();
-// Frees the header reader's value buffer and forgets the suffix of the last
-// file; the end of a run in a process that runs many.
-void release_analysis_reader();
 
 // The id entry, with its line feed, for a header written at local_now: the
 // release and a date whose year is the year of the check's timestamp base
@@ -85,8 +82,8 @@ void write_subset_tree_records(SubsetNode* root);
 void write_condition_path_records(PathContext* ctx);
 void set_case_anomaly(int position, AnomalyDescription* description, float score);
 // The end of a run in a process that runs many: the analysis file discarded
-// (deleted when it was still being written), the header reader released and
-// the record writer's globals back to their start values.
+// (deleted when it was still being written) and the record writer's globals
+// back to their start values.
 void release_analysis_state();
 
 // ---- report (report.cpp) --------------------------------------------------

@@ -151,6 +151,10 @@ void locate_data_command() {
     InvalidateRect(main_window, nullptr, TRUE);
 }
 
+// The main window was closed during a run: it goes once the run has
+// finished, so the process never ends under a run still writing files.
+bool close_when_run_finishes = false;
+
 void stop_command() {
     apply_enable_pattern(PATTERN_STOPPING);
     destroy_progress_bar();
@@ -197,6 +201,18 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_NOTIFY: return on_notify(window, message, wparam, lparam);
     case WM_COMMAND: return on_command(window, message, wparam, lparam);
     case RUN_ENDED_MESSAGE: destroy_progress_bar(); return 0;
+    case RUN_FINISHED_MESSAGE:
+        if (run_finished(wparam) && close_when_run_finishes) DestroyWindow(window);
+        return 0;
+    case WM_CLOSE:
+        if (run_in_progress) {
+            // Stop the run and close when it has cleaned up.
+            if (!close_when_run_finishes && !stop_requested) stop_command();
+            close_when_run_finishes = true;
+            return 0;
+        }
+        DestroyWindow(window);
+        return 0;
     case WM_DESTROY:
         close_help();
         PostQuitMessage(0);

@@ -80,10 +80,19 @@ INT_PTR CALLBACK check_options_dialog_proc(HWND dialog, UINT message, WPARAM wpa
     if (message != WM_COMMAND) return FALSE;
     const int control = LOWORD(wparam);
     switch (control) {
-    case IDOK:
+    case IDOK: {
         filtering_level = static_cast<float>(SendDlgItemMessageA(dialog, CTL_FILTER_LEVEL, TBM_GETPOS, 0, 0));
+        // A check runs with what the dialog shows, and never with a value
+        // the console checker would refuse: the dialog stays open instead.
+        normalise_check_options();
+        const std::string complaint = check_options_complaint();
+        if (!complaint.empty()) {
+            MessageBoxA(dialog, complaint.c_str(), "Error", MB_ICONHAND | MB_OK);
+            return TRUE;
+        }
         EndDialog(dialog, IDOK);
         return TRUE;
+    }
     case IDCANCEL:
         EndDialog(dialog, IDCANCEL);
         return TRUE;

@@ -3,47 +3,124 @@
 //
 // A run starts from an option dialog's OK (option_dialogs.cpp), which has
 // already put the main window in its running state (only Stop enabled) and
-// created the progress bar. The run thread does the console program's work
-// with the run context pointed at the workbench (report file, status bar,
-// stop flag, case counter), and every way out of it passes through
-// finish_run, which restores the commands and, unless the user stopped the
-// run or no report was written, sends the review command so that the
-// user-interface thread opens the results viewer while the run waits.
+// created the progress bar. The run thread resets the run state, opens the
+// report file, points the run context at the workbench (report file,
+// "Fatal Error" box, status bar, stop flag, case counter) and does the
+// console program's work (workbench/logic/run_bodies.cpp). Every way out of
+// it, a RunEnd included, passes through clean_up_run and then finish_run,
+// which restores the commands and, unless the user stopped the run or no
+// report was written, sends the review command so that the user-interface
+// thread opens the results viewer while the run waits.
 //
-// The run thread's handle stays with the user-interface thread, which closes
-// it before the next run starts; by then the thread has passed finish_run
-// (the commands that start a run are greyed until it does).
+// The two threads share no lock. The run thread reaches the windows only by
+// SendMessageA, PostMessageA, EnableMenuItem and InvalidateRect; the
+// user-interface thread never waits for it while it may still send. Its
+// last act is to post RUN_FINISHED_MESSAGE with the run's number: from then
+// on it touches no window and no file, so the main window may close.
 #include <windows.h>
 #include <process.h>
 
+#include <atomic>
+#include <new>
+#include <string>
+
 #include "engine/engine.h"
+#include "inspect/inspect.h"
 #include "workbench/workbench.h"
 
 volatile std::uint8_t stop_requested = 0;
 int review_command = CMD_REVIEW_OUTPUT;
 HANDLE run_thread_handle = nullptr;
+std::uint8_t run_in_progress = 0;
 
 namespace {
 
-// The check: for now the thread ends at once, as a run that wrote no report.
-unsigned __stdcall run_check_thread(void*) {
-    finish_run(false);
+// Numbers the runs of the process; the run thread's argument carries its
+// own, so that a late RUN_FINISHED_MESSAGE never ends a later run.
+std::uintptr_t run_number = 0;
+
+StatusBarProgress status_bar_progress;
+
+// The "Fatal Error" box of the run in progress was shown: allocation
+// failures on several threads at once (the pool's workers) show one box.
+std::atomic<bool> allocation_box_shown{false};
+
+void show_allocation_box() {
+    if (allocation_box_shown.exchange(true)) return;
+    MessageBoxA(nullptr, "Cannot allocate sufficient memory", "Fatal Error", MB_ICONHAND | MB_OK);
+}
+
+bool stop_poll() { return stop_requested != 0; }
+
+// The case reader's counter: index > 0 shows "Case %d", -1 clears it.
+void show_case_counter(int index) { set_counter_text("Case", index); }
+
+// The full name of a file named relative to the current directory.
+std::string full_file_name(const char* name) {
+    char full[MAX_PATH];
+    const DWORD n = GetFullPathNameA(name, sizeof full, full, nullptr);
+    return n > 0 && n < sizeof full ? std::string(full, n) : std::string(name);
+}
+
+enum class RunKind { check, inspection };
+
+void run(RunKind kind, std::uintptr_t number) {
+    const bool check = kind == RunKind::check;
+    if (!check) {
+        // The inspection's body joins once the inspector's routines exist.
+        finish_run(false, number);
+        return;
+    }
+    if (check) set_worker_count();
+    const double start = get_time_seconds();
+    reset_run_state();
+    allocation_box_shown.store(false);
+    if (!open_report_file(check ? ".quor" : ".newquor")) {
+        show_error_box(ERROR_BOX_UNABLE_TO_OPEN, full_file_name(file_path).c_str());
+        finish_run(false, number);
+        return;
+    }
+    run_context = RunContext{};
+    run_context.output = report_file;
+    run_context.allocation_notice = show_allocation_box;
+    run_context.progress = &status_bar_progress;
+    run_context.stop_requested = stop_poll;
+    run_context.case_counter = show_case_counter;
+    run_context.check_run = check;
+    try {
+        check_run_body(start);
+    } catch (const RunEnd&) {
+        // A fatal message, the error limit, `.names` diagnostics, a Stop or
+        // an allocation failure: the report holds what was written.
+    } catch (const std::bad_alloc&) {
+        show_allocation_box();
+    }
+    clean_up_run();
+    finish_run(true, number);
+}
+
+unsigned __stdcall run_check_thread(void* argument) {
+    run(RunKind::check, reinterpret_cast<std::uintptr_t>(argument));
     return 0;
 }
 
-// The inspection: as the check, for now.
-unsigned __stdcall run_inspect_thread(void*) {
-    finish_run(false);
+unsigned __stdcall run_inspect_thread(void* argument) {
+    run(RunKind::inspection, reinterpret_cast<std::uintptr_t>(argument));
     return 0;
 }
 
 void start_run_thread(unsigned(__stdcall* body)(void*)) {
+    // The previous run thread has posted its end; it may still be leaving
+    // its routine, which a closed handle does not disturb.
     if (run_thread_handle) CloseHandle(run_thread_handle);
     stop_requested = 0;
-    run_thread_handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, body, nullptr, 0, nullptr));
+    run_in_progress = 1;
+    run_number += 1;
+    void* argument = reinterpret_cast<void*>(run_number);
+    run_thread_handle = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, body, argument, 0, nullptr));
     // A thread that cannot start ends the run at once, on this thread: the
     // commands must not stay in their running state.
-    if (!run_thread_handle) finish_run(false);
+    if (!run_thread_handle) finish_run(false, run_number);
 }
 
 }  // namespace
@@ -51,7 +128,7 @@ void start_run_thread(unsigned(__stdcall* body)(void*)) {
 void start_check_run() { start_run_thread(run_check_thread); }
 void start_inspect_run() { start_run_thread(run_inspect_thread); }
 
-void finish_run(bool report_written) {
+void finish_run(bool report_written, std::uintptr_t number) {
     test_data_set_files();
     apply_enable_pattern(PATTERN_IDLE);
     if (report_written && !stop_requested)
@@ -60,4 +137,19 @@ void finish_run(bool report_written) {
         SendMessageA(main_window, RUN_ENDED_MESSAGE, 0, 0);
     set_gui_phase(PHASE_NONE);
     InvalidateRect(main_window, nullptr, TRUE);
+    PostMessageA(main_window, RUN_FINISHED_MESSAGE, static_cast<WPARAM>(number), 0);
+}
+
+bool run_finished(WPARAM number) {
+    if (number != run_number) return false;
+    run_in_progress = 0;
+    return true;
+}
+
+void wait_for_finished_run() {
+    // Only a run that has posted its end is waited for: it sends nothing
+    // more, so the wait cannot hold up a message it needs served.
+    if (run_thread_handle && !run_in_progress) WaitForSingleObject(run_thread_handle, INFINITE);
+    if (run_thread_handle) CloseHandle(run_thread_handle);
+    run_thread_handle = nullptr;
 }

@@ -39,6 +39,9 @@ constexpr const char* MAIN_WINDOW_TITLE = " Quorvex";
 // Sent by a run thread that ends without a report to show: the main window
 // removes the progress bar (it belongs to the user-interface thread).
 constexpr UINT RUN_ENDED_MESSAGE = WM_APP + 1;
+// Posted by a run thread as its last act, with the run's number in wParam:
+// the thread touches no window or file after it.
+constexpr UINT RUN_FINISHED_MESSAGE = WM_APP + 2;
 
 // ---------------------------------------------------------------------------
 // Globals of the user-interface thread (main_window.cpp)
@@ -121,16 +124,26 @@ public:
 extern volatile std::uint8_t stop_requested;
 extern int review_command;         // CMD_REVIEW_OUTPUT or CMD_REVIEW_NEW_OUTPUT
 extern HANDLE run_thread_handle;   // closed by the user-interface thread
+// User-interface thread: 1 from a run's start until its thread has posted
+// RUN_FINISHED_MESSAGE (after finish_run), so while files may be written.
+extern std::uint8_t run_in_progress;
 
 // Start one run thread of the kind; the main window is then in its running
 // state until the thread's finish_run restores the commands.
 void start_check_run();
 void start_inspect_run();
-// Every end of a run passes here, on the run thread: re-test the files,
-// restore the commands, and show the report unless the user stopped the
-// run or none was written. The thread's routine returns right after it (a
-// return, not the runtime's thread end, so destructors run).
-void finish_run(bool report_written);
+// Every end of a run passes here, on the run thread (number: the run's):
+// re-test the files, restore the commands, show the report unless the user
+// stopped the run or none was written, and post RUN_FINISHED_MESSAGE. The
+// thread's routine returns right after it (a return, not the runtime's
+// thread end, so destructors run).
+void finish_run(bool report_written, std::uintptr_t number);
+// The user-interface thread's side of RUN_FINISHED_MESSAGE: true when it
+// ended the run in progress (not an earlier one's late message).
+bool run_finished(WPARAM number);
+// After the message loop: lets a run thread that has finished leave its
+// routine before the process ends, and closes its handle.
+void wait_for_finished_run();
 
 // ---------------------------------------------------------------------------
 // Results viewer (results_window.cpp, results_view.cpp, rich_text_copy.cpp,

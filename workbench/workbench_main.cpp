@@ -56,6 +56,7 @@ int workbench_main(HINSTANCE instance, HINSTANCE, LPSTR, int show_command) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    wait_for_finished_run();
     return static_cast<int>(message.wParam);
 }
 

@@ -6,8 +6,9 @@
 // results viewer's rules: loading a report into coded lines, the scroll and
 // selection geometry, the rich text of a copy and the printed page.
 //
-// Layering: this folder includes data/, engine/engine.h and platform/; it
-// never includes <windows.h> or a header of workbench/ itself. The Win32
+// Layering: this folder includes data/, engine/engine.h, inspect/inspect.h
+// and platform/; it never includes <windows.h> or a header of workbench/
+// itself. The Win32
 // program (workbench/*.cpp) calls these functions and owns every window.
 #pragma once
 
@@ -392,3 +393,35 @@ PageLayout page_layout(int tm_height, int tm_external_leading, int tm_ave_char_w
 // The first line of each page for line_count lines; none when the layout
 // holds no line.
 std::vector<int> page_first_lines(int line_count, int lines_per_page);
+
+// Runs without their windows (run_bodies.cpp). Every routine here runs on
+// the run thread; the run context's sink, stop poll and case counter are
+// the window side's.
+
+// The open report file of the run in progress; null outside a run.
+extern std::FILE* report_file;
+// clean_up_run is in progress; a second entry returns at once.
+extern std::uint8_t cleanup_active;
+
+// Opens <file_stem><suffix> with mode "w" as report_file and makes it the
+// run's output; false when it cannot be created (file_path names it).
+bool open_report_file(const char* suffix);
+// The option logs: "\n    Options:\n" and one line per option that differs
+// from its default, in a fixed order; "" when none does.
+std::string check_option_log();
+std::string inspect_option_log();
+// The console checker's work with the options of the dialog: banner,
+// option log, minabnorm from the filtering level, the data set, the check,
+// the report and the time line. Ends normally or by a RunEnd.
+void check_run_body(double start_time);
+// Closes the report file and releases every table of the run (an analysis
+// file still being written is deleted); the status bar goes through
+// "Cleaning up" back to "".
+void clean_up_run();
+
+// The check dialog's options as the dialog shows them: outputs below 0 are
+// all (0), and each flag is 0 or 1.
+void normalise_check_options();
+// Why a check cannot run with the options as they stand (the console
+// checker's ranges, with 0 outputs meaning all), or "" when it can.
+std::string check_options_complaint();

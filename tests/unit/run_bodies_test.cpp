@@ -1,0 +1,372 @@
+// Workbench runs without their windows: the option logs, the options a run
+// refuses, and whole check runs made of the same library calls as the run
+// thread's, many in one process (CTest also runs the RunBodies tests under
+// valgrind, which must find no leak).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "inspect/inspect.h"
+#include "platform/platform.h"
+#include "sift/sift.h"
+#include "workbench/logic/workbench_logic.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Option logs and refused options
+
+struct LogCase {
+    CheckSettings settings;
+    const char* check_log;
+    const char* inspect_log;
+};
+
+TEST(RunBodiesOptionLog, OnlyOptionsThatDifferFromTheirDefaults) {
+    const LogCase cases[] = {
+        {{50, 4, 0, 1, 0}, "", ""},
+        {{60, 4, 0, 1, 1},
+         "\n    Options:\n\tFiltering level 60%\n\tSave case numbers of possible anomalies\n",
+         "\n    Options:\n\tSave case numbers of possible anomalies\n"},
+        {{70, 4, 25, 1, 0}, "\n    Options:\n\tFiltering level 70%\n\tShow up to 25 possible anomalies\n",
+         "\n    Options:\n\tShow up to 25 possible anomalies\n"},
+        {{0, 0, 999, 0, 1},
+         "\n    Options:\n\tFiltering level 0%\n\tMaxium 0 conditions in description\n"
+         "\tShow up to 999 possible anomalies\n\tDo not save analysis in .sift file\n"
+         "\tSave case numbers of possible anomalies\n",
+         "\n    Options:\n\tShow up to 999 possible anomalies\n\tSave case numbers of possible anomalies\n"},
+        {{37.5f, 5, 0, 1, 0}, "\n    Options:\n\tFiltering level 37.5%\n\tMaxium 5 conditions in description\n", ""},
+    };
+    const CheckSettings kept = current_check_settings();
+    for (const LogCase& c : cases) {
+        set_check_options(c.settings);
+        EXPECT_EQ(check_option_log(), c.check_log) << c.check_log;
+        EXPECT_EQ(inspect_option_log(), c.inspect_log) << c.inspect_log;
+    }
+    set_check_options(kept);
+}
+
+TEST(RunBodiesOptions, NormalisedAsShownAndRefusedOutsideTheCheckersRanges) {
+    struct Case {
+        CheckSettings read;        // from the dialog or the settings file
+        CheckSettings run;         // after normalising
+        bool refused;
+    } cases[] = {
+        {{50, 4, 0, 1, 0}, {50, 4, 0, 1, 0}, false},
+        {{50, 100, 1000000, 1, 0}, {50, 100, 1000000, 1, 0}, false},
+        {{50, 0, -5, 7, 255}, {50, 0, 0, 1, 1}, false},   // shown as all, ticked, ticked
+        {{50, 101, 0, 1, 0}, {50, 101, 0, 1, 0}, true},   // the field allows three digits
+        {{50, 999, 0, 1, 0}, {50, 999, 0, 1, 0}, true},
+        {{50, -1, 0, 1, 0}, {50, -1, 0, 1, 0}, true},     // only a settings file holds this
+        {{50, 4, 1000001, 1, 0}, {50, 4, 1000001, 1, 0}, true},
+    };
+    const CheckSettings kept = current_check_settings();
+    for (const Case& c : cases) {
+        set_check_options(c.read);
+        normalise_check_options();
+        const CheckSettings got = current_check_settings();
+        EXPECT_EQ(format_check_settings(got), format_check_settings(c.run));
+        EXPECT_EQ(!check_options_complaint().empty(), c.refused) << format_check_settings(c.read);
+    }
+    set_check_options({50, 101, 0, 1, 0});
+    EXPECT_EQ(check_options_complaint(), "Maximum conditions must be from 0 to 100.");
+    set_check_options({50, 4, 2000000, 1, 0});
+    EXPECT_EQ(check_options_complaint(), "Maximum outputs must be from 0 (all) to 1000000.");
+    set_check_options(kept);
+}
+
+// ---------------------------------------------------------------------------
+// Whole runs
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<none>";
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+// The report as it compares across runs: CR LF as LF, the banner's date
+// and the time figure masked.
+std::string masked(std::string text) {
+    text = std::regex_replace(text, std::regex("\r\n"), "\n");
+    text = std::regex_replace(text, std::regex("\t[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"),
+                              "\t<date>\n");
+    return std::regex_replace(text, std::regex("Time: \\d+\\.\\d secs"), "Time: <t> secs");
+}
+
+// What the window side of one run saw: the phases, the case counter, and
+// the stop it was told to give.
+struct RunSide final : ProgressSink {
+    std::vector<int> phases;
+    std::vector<int> counter;
+    int stop_at_phase = -1;   // Stop once this phase begins
+    int stop_at_case = -1;    // Stop once the counter shows this case
+    bool stop = false;
+
+    void set_phase(int phase) override {
+        phases.push_back(phase);
+        if (phase == stop_at_phase) stop = true;
+    }
+    void report(int) override {}
+};
+
+RunSide* current_side = nullptr;
+
+bool side_stop() { return current_side->stop; }
+void side_counter(int index) {
+    current_side->counter.push_back(index);
+    if (index >= 0 && index == current_side->stop_at_case) current_side->stop = true;
+}
+
+// A folder of its own for each test program run (the unit tests may run
+// natively and under valgrind at once), holding copies of data sets.
+class RunBodies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+        folder_ = fs::temp_directory_path() / ("quorvex_run_bodies_" + std::to_string(tick));
+        fs::create_directories(folder_);
+        const fs::path examples = fs::path(QUORVEX_SOURCE_DIR) / "examples";
+        fs::copy_file(examples / "hospital.names", folder_ / "hospital.names");
+        fs::copy_file(examples / "hospital.data", folder_ / "hospital.data");
+        kept_ = current_check_settings();
+        set_check_options(DEFAULT_CHECK_SETTINGS);
+    }
+    void TearDown() override {
+        set_check_options(kept_);
+        run_context = RunContext{};
+        file_stem = "undefined";
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+
+    std::string stem(const char* name) {
+        stems_.push_back((folder_ / name).string());
+        return stems_.back();
+    }
+
+    // One check run as the run thread makes it; returns the masked report.
+    std::string check_run(const std::string& run_stem, RunSide& side) {
+        reset_run_state();
+        file_stem = run_stem.c_str();
+        set_worker_count();
+        const double start = get_time_seconds();
+        EXPECT_TRUE(open_report_file(".quor"));
+        current_side = &side;
+        run_context.progress = &side;
+        run_context.stop_requested = side_stop;
+        run_context.case_counter = side_counter;
+        run_context.check_run = true;
+        try {
+            check_run_body(start);
+        } catch (const RunEnd&) {
+        }
+        clean_up_run();
+        run_context = RunContext{};
+        EXPECT_EQ(report_file, nullptr);
+        return masked(read_file(run_stem + ".quor"));
+    }
+
+    fs::path folder_;
+    std::vector<std::string> stems_;
+    CheckSettings kept_{};
+};
+
+// Every table of a run is released at its end.
+void expect_released() {
+    EXPECT_EQ(cases, nullptr);
+    EXPECT_EQ(max_case, -1);
+    EXPECT_EQ(saved_case_order, nullptr);
+    EXPECT_EQ(att_name, nullptr);
+    EXPECT_EQ(max_att_val, nullptr);
+    EXPECT_EQ(descriptions, nullptr);
+    EXPECT_EQ(description_count, 0);
+    EXPECT_EQ(worker_contexts, nullptr);
+    EXPECT_EQ(log_scale, nullptr);
+    EXPECT_EQ(sort_buffer, nullptr);
+    EXPECT_EQ(subset_tree_root, nullptr);
+    EXPECT_EQ(analysis_file, nullptr);
+    EXPECT_EQ(label_pool, nullptr);
+    EXPECT_EQ(case_block_current, nullptr);
+}
+
+TEST_F(RunBodies, CheckRunWritesTheConsoleReportWithItsOwnOptionLog) {
+    const std::string s = stem("hospital");
+    filtering_level = 60;
+    save_case_numbers = 1;
+    RunSide side;
+    const std::string workbench = check_run(s, side);
+    const std::string workbench_sift = read_file(s + ".sift");
+    const std::string workbench_list = read_file(s + ".list");
+    EXPECT_FALSE(fs::exists(s + ".tmp")) << "the workbench writes no progress file";
+
+    // The console checker, in this process, with the same options.
+    std::string arguments[] = {"quorvex", "-f", s, "-l", "60", "-r"};
+    char* argv[6];
+    for (int i = 0; i < 6; i++) argv[i] = arguments[i].data();
+    option_index = 1;
+    const fs::path console_out = folder_ / "console.out";
+    std::FILE* out = std::fopen(console_out.string().c_str(), "wb");
+    run_context = RunContext{};
+    run_context.output = out;
+    EXPECT_EQ(checker_main(6, argv), 0);
+    std::fclose(out);
+    platform::set_default_fp_mode();
+    reset_run_state();
+    run_context = RunContext{};
+
+    std::string console = masked(read_file(console_out));
+    const std::string console_log = "\n    Options:\n\tApplication `" + s +
+                                    "'\n\tFiltering level 60%\n\tSave case numbers of possible anomalies\n";
+    ASSERT_NE(console.find(console_log), std::string::npos) << console;
+    console.replace(console.find(console_log), console_log.size(),
+                    "\n    Options:\n\tFiltering level 60%\n\tSave case numbers of possible anomalies\n");
+    EXPECT_EQ(workbench, console);
+    EXPECT_NE(workbench.find("possible anomalies identified"), std::string::npos) << workbench;
+    EXPECT_EQ(workbench_sift, read_file(s + ".sift"));
+    EXPECT_EQ(workbench_list, read_file(s + ".list"));
+
+    // Phases in their order and the case counter of 400 cases.
+    EXPECT_EQ(side.phases, (std::vector<int>{PHASE_READING_TRAINING, PHASE_PRELIMINARIES, PHASE_CHECKING,
+                                             PHASE_REPORTING, PHASE_CLEANING_UP, PHASE_NONE}));
+    EXPECT_EQ(side.counter, (std::vector<int>{100, 200, 300, -1}));
+}
+
+// Runs that end every way, one after another in one process: each good run
+// gives the first one's report and analysis, and each run leaves nothing
+// allocated behind it.
+TEST_F(RunBodies, ManyRunsInOneProcessBehaveAsManyProcesses) {
+    const std::string good = stem("hospital");
+    const std::string bad_names = stem("badnames");
+    write_file(bad_names + ".names", "stay.\nstay: continuous.\nward: general surgery.\nage: continous.\n");
+    write_file(bad_names + ".data", "1\n");
+    write_file(bad_names + ".sift", "an earlier analysis\n");
+    const std::string limit = stem("limit");
+    fs::copy_file(good + ".names", limit + ".names");
+    {
+        std::string data = read_file(good + ".data");
+        // Eleven bad ages in the first lines: the error limit, in mid-file.
+        std::string bad;
+        for (int i = 0; i < 11; i++) bad += "P9" + std::to_string(i) + ",old,F,general,2025/05/16,36.4,4\n";
+        write_file(limit + ".data", bad + data);
+    }
+
+    RunSide first_side;
+    const std::string first = check_run(good, first_side);
+    const std::string first_sift = read_file(good + ".sift");
+    ASSERT_NE(first.find("possible anomalies identified"), std::string::npos) << first;
+    expect_released();
+
+    for (int round = 0; round < 3; round++) {
+        SCOPED_TRACE(round);
+        RunSide names_side;
+        const std::string names_report = check_run(bad_names, names_side);
+        EXPECT_NE(names_report.find("*** line 3 of `" + bad_names + ".names'"), std::string::npos) << names_report;
+        EXPECT_EQ(names_report.find("Read "), std::string::npos) << names_report;
+        EXPECT_EQ(read_file(bad_names + ".sift"), "an earlier analysis\n");
+        expect_released();
+
+        RunSide limit_side;
+        const std::string limit_report = check_run(limit, limit_side);
+        EXPECT_NE(limit_report.find("\nError limit exceeded\n"), std::string::npos) << limit_report;
+        EXPECT_FALSE(fs::exists(limit + ".sift"));
+        expect_released();
+
+        // Stop while .data is read: after the case that follows Case 200.
+        RunSide reading_side;
+        reading_side.stop_at_case = 200;
+        write_file(good + ".sift", first_sift);
+        const std::string reading_report = check_run(good, reading_side);
+        EXPECT_EQ(reading_side.counter, (std::vector<int>{100, 200, -1}));
+        EXPECT_EQ(reading_report.find("Read "), std::string::npos) << reading_report;
+        EXPECT_EQ(read_file(good + ".sift"), first_sift) << "an earlier analysis stays";
+        expect_released();
+
+        // Stop in the Checking phase: the analysis being written goes.
+        RunSide checking_side;
+        checking_side.stop_at_phase = PHASE_CHECKING;
+        const std::string checking_report = check_run(good, checking_side);
+        EXPECT_NE(checking_report.find("Read 400 cases"), std::string::npos) << checking_report;
+        EXPECT_EQ(checking_report.find("possible anomalies identified"), std::string::npos) << checking_report;
+        EXPECT_FALSE(fs::exists(good + ".sift"));
+        expect_released();
+
+        RunSide again_side;
+        EXPECT_EQ(check_run(good, again_side), first);
+        EXPECT_EQ(read_file(good + ".sift"), first_sift);
+        EXPECT_EQ(again_side.counter, first_side.counter);
+        expect_released();
+    }
+}
+
+TEST_F(RunBodies, ReportFileThatCannotBeCreated) {
+    const std::string s = (folder_ / "no_such_folder" / "hospital").string();
+    file_stem = s.c_str();
+    EXPECT_FALSE(open_report_file(".quor"));
+    EXPECT_EQ(report_file, nullptr);
+    EXPECT_EQ(std::string(file_path), s + ".quor");
+}
+
+// The console checker's entry discards an analysis that a RunEnd left open
+// for writing; an analysis being read stays.
+TEST_F(RunBodies, AnalysisFileDiscardedOnlyWhileWritten) {
+    const std::string s = stem("hospital");
+    std::string arguments[] = {"quorvex", "-f", s};
+    char* argv[3];
+    for (int i = 0; i < 3; i++) argv[i] = arguments[i].data();
+    const fs::path console_out = folder_ / "console.out";
+    std::FILE* out = std::fopen(console_out.string().c_str(), "wb");
+    run_context.output = out;
+    // A stop as soon as the analysis file is open: at the first task push.
+    run_context.stop_requested = [] { return analysis_file != nullptr; };
+    option_index = 1;
+    bool ended = false;
+    try {
+        checker_main(3, argv);
+    } catch (const RunEnd&) {
+        ended = true;
+        EXPECT_NE(analysis_file, nullptr);
+        EXPECT_TRUE(fs::exists(s + ".sift"));
+        discard_analysis_file();
+    }
+    std::fclose(out);
+    platform::set_default_fp_mode();
+    run_context = RunContext{};
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(analysis_file, nullptr);
+    EXPECT_FALSE(fs::exists(s + ".sift"));
+    reset_run_state();
+
+    RunSide side;
+    check_run(s, side);
+    const std::string sift = read_file(s + ".sift");
+    ASSERT_NE(sift, "<none>");
+    file_stem = s.c_str();
+    run_context.output = std::tmpfile();
+    switch_analysis_file(".sift", false);
+    EXPECT_NE(analysis_file, nullptr);
+    discard_analysis_file();
+    std::fclose(run_context.output);
+    run_context = RunContext{};
+    EXPECT_EQ(analysis_file, nullptr);
+    EXPECT_EQ(read_file(s + ".sift"), sift);
+    reset_run_state();
+}
+
+}  // namespace

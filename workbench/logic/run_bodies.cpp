@@ -1,0 +1,97 @@
+// The part of a workbench run that needs no window, shared by the run
+// thread (workbench/runs.cpp) and the native tests: the report file, the
+// option logs, the bodies of a check and of an inspection, the clean-up at
+// the run's end, and the check options a run refuses.
+//
+// A run, on its run thread:
+//   reset_run_state()                      every global at its start value
+//   open_report_file(".quor" / ".newquor")  or the box, and no run
+//   the run context pointed at the workbench
+//   check_run_body / inspect_run_body      ends normally or by a RunEnd
+//   clean_up_run()                          report closed, every table freed
+//   finish_run                              the window side: commands, viewer
+#include "engine/engine.h"
+#include "inspect/inspect.h"
+#include "platform/number_format.h"
+#include "workbench/logic/workbench_logic.h"
+
+std::FILE* report_file = nullptr;
+std::uint8_t cleanup_active = 0;
+
+namespace {
+
+// Each option's log line, as the console programs echo it, and whether the
+// option differs from its default.
+std::string log_line(bool differs, const std::string& line) { return differs ? line : std::string(); }
+
+std::string with_heading(const std::string& lines) {
+    return lines.empty() ? lines : "\n    Options:\n" + lines;
+}
+
+std::string outputs_line() {
+    return log_line(max_reported != 0, platform::format_text("\tShow up to %d possible anomalies\n", max_reported));
+}
+
+std::string case_numbers_line() {
+    return log_line(save_case_numbers != 0, "\tSave case numbers of possible anomalies\n");
+}
+
+}  // namespace
+
+bool open_report_file(const char* suffix) {
+    report_file = open_stem_file(suffix, "w");
+    if (!report_file) return false;
+    run_context.output = report_file;
+    return true;
+}
+
+std::string check_option_log() {
+    return with_heading(
+        log_line(filtering_level != 50,
+                 platform::format_text("\tFiltering level %g%%\n", static_cast<double>(filtering_level))) +
+        log_line(max_conditions != 4,
+                 platform::format_text("\tMaxium %d conditions in description\n", max_conditions)) +
+        outputs_line() + log_line(save_analysis != 1, "\tDo not save analysis in .sift file\n") +
+        case_numbers_line());
+}
+
+std::string inspect_option_log() { return with_heading(outputs_line() + case_numbers_line()); }
+
+void check_run_body(double start_time) {
+    print_banner("");
+    out_text(check_option_log().c_str());
+    minabnorm = minabnorm_for_level(filtering_level);
+    check_data_set(start_time);
+}
+
+void clean_up_run() {
+    if (cleanup_active) return;
+    cleanup_active = 1;
+    set_progress_phase(PHASE_CLEANING_UP);
+    report_progress(0);
+    if (report_file) {
+        std::fclose(report_file);
+        report_file = nullptr;
+        run_context.output = stdout;
+    }
+    release_run_tables();
+    cleanup_active = 0;
+    set_progress_phase(PHASE_NONE);
+    // No cases are left: the position is 0, not a division by zero.
+    report_progress(0);
+}
+
+void normalise_check_options() {
+    // What the dialog shows: an empty Maximum outputs field (all) for a
+    // number below 1, a ticked box for any number but 0.
+    if (max_reported < 0) max_reported = 0;
+    save_analysis = save_analysis ? 1 : 0;
+    save_case_numbers = save_case_numbers ? 1 : 0;
+}
+
+std::string check_options_complaint() {
+    // The console checker's ranges; 0 outputs is the workbench's "all".
+    if (max_conditions < 0 || max_conditions > 100) return "Maximum conditions must be from 0 to 100.";
+    if (max_reported < 0 || max_reported > 1000000) return "Maximum outputs must be from 0 (all) to 1000000.";
+    return std::string();
+}
