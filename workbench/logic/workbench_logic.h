@@ -8,8 +8,8 @@
 //
 // Layering: this folder includes data/, engine/engine.h, inspect/inspect.h
 // and platform/; it never includes <windows.h> or a header of workbench/
-// itself. The Win32
-// program (workbench/*.cpp) calls these functions and owns every window.
+// itself. The Win32 program (workbench/*.cpp) calls these functions and
+// owns every window; the runs' bodies live here too.
 #pragma once
 
 #include <array>

@@ -1,0 +1,431 @@
+// Drives check runs inside the workbench under Wine, from another process:
+// a run's report against the console checker's standard output for the
+// same options, ten runs in a row with the same results, options the check
+// dialog refuses, a fatal `.names` diagnostic, a report file that cannot be
+// created, Stop in the Checking phase, and closing the main window during a
+// run.
+//
+// Usage: runs_driver <workbench.exe> <scratch folder> <screenshot folder>
+// (folders as Wine sees them; a Linux path "/x/y" is taken as "Z:\x\y").
+// quorvex.exe lies beside the driver. Prints one "ok" / "not ok" line per
+// check and a closing count; the exit status is 0 only when all passed.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "driver_support.h"
+
+using namespace driver;
+
+namespace {
+
+constexpr int CMD_LOCATE = 1, CMD_CHECK = 2, CMD_STOP = 3, CMD_REVIEW = 4, CMD_INSPECT = 5, CMD_REVIEW_NEW = 6;
+constexpr int CONDITIONS = 32;
+constexpr int SLOT_COMMANDS[6] = {CMD_LOCATE, CMD_CHECK, CMD_REVIEW, CMD_INSPECT, CMD_REVIEW_NEW, CMD_STOP};
+constexpr DWORD BIG_RUN_MS = 120000;
+
+struct Workbench {
+    PROCESS_INFORMATION process = {};
+    HWND main = nullptr;
+    HWND toolbar = nullptr;
+    HWND status = nullptr;
+    DWORD pid() const { return process.dwProcessId; }
+};
+
+Workbench wb;
+std::string scratch;
+std::string shots;
+std::string quorvex;   // the console checker beside the driver
+std::string examples;  // the source tree's examples folder
+
+std::string windows_path(std::string path) {
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+void write_file(const std::string& name, const std::string& bytes) {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    if (!f) return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+std::string read_file(const std::string& name) {
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return "<none>";
+    std::string s;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) s.append(buffer, n);
+    std::fclose(f);
+    return s;
+}
+
+bool exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A folder of the scratch folder holding copies of the example data set.
+std::string hospital_folder(const char* name) {
+    const std::string folder = scratch + "\\" + name;
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CopyFileA((examples + "\\hospital.names").c_str(), (folder + "\\hospital.names").c_str(), FALSE);
+    CopyFileA((examples + "\\hospital.data").c_str(), (folder + "\\hospital.data").c_str(), FALSE);
+    return folder;
+}
+
+// Text output compared across runs and programs: CR LF as LF, the banner's
+// date and the time figure masked.
+std::string masked(const std::string& text) {
+    std::string s = std::regex_replace(text, std::regex("\r\n"), "\n");
+    s = std::regex_replace(s, std::regex("\t[A-Z][a-z]{2} [A-Z][a-z]{2} \\d\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n"),
+                           "\t<date>\n");
+    return std::regex_replace(s, std::regex("Time: \\d+\\.\\d secs"), "Time: <t> secs");
+}
+
+std::string masked_sift(const std::string& sift) {
+    return std::regex_replace(sift, std::regex("^(id=\"Quorvex 2\\.02 )\\d+-\\d\\d-\\d\\d\""), "$1<date>\"");
+}
+
+// Runs the console checker in folder with the arguments; its standard output.
+std::string run_console(const std::string& folder, const std::string& arguments) {
+    const std::string out_name = folder + "\\console.out";
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileA(out_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = out;
+    si.hStdError = out;
+    si.hStdInput = nullptr;
+    PROCESS_INFORMATION pi = {};
+    std::string line = "\"" + quorvex + "\" " + arguments;
+    const bool started = CreateProcessA(quorvex.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        folder.c_str(), &si, &pi) != 0;
+    CloseHandle(out);
+    check(started, "quorvex.exe " + arguments + " starts");
+    if (!started) return "";
+    WaitForSingleObject(pi.hProcess, 120000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return read_file(out_name);
+}
+
+void command(int id) { PostMessageA(wb.main, WM_COMMAND, id, 0); }
+
+void sync_with_workbench() {
+    DWORD_PTR r = 0;
+    SendMessageTimeoutA(wb.main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+}
+
+std::string enabled_pattern() {
+    std::string s;
+    for (int id : SLOT_COMMANDS) s += SendMessageA(wb.toolbar, TB_ISBUTTONENABLED, id, 0) ? 'Y' : 'N';
+    return s;
+}
+
+void expect_pattern(const std::string& expected, const std::string& when) {
+    wait_until([&] { return enabled_pattern() == expected; }, 10000);
+    check(enabled_pattern() == expected, "toolbar " + expected + " " + when, "got " + enabled_pattern());
+}
+
+std::string status(int part) { return status_text(wb.process.hProcess, wb.status, part); }
+
+// A message box of the workbench with the caption: its texts, closed with OK.
+std::string answer_box(const char* caption) {
+    HWND box = wait_top_window(wb.pid(), "#32770", caption);
+    if (!box) return "<no box>";
+    const std::string text = static_texts(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    wait_gone(box);
+    return text;
+}
+
+HWND open_dialog(int id, const char* caption) {
+    command(id);
+    return wait_top_window(wb.pid(), "#32770", caption);
+}
+
+void locate(const std::string& full_name) {
+    HWND d = open_dialog(CMD_LOCATE, "Open");
+    check(d != nullptr, "Locate Data shows the open-file dialog");
+    if (!d) return;
+    HWND name = GetDlgItem(d, 0x47c);
+    if (!name) name = GetDlgItem(d, 0x480);
+    SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(full_name.c_str()));
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+    check(wait_gone(d), "open-file dialog closes");
+    sync_with_workbench();
+}
+
+// The run's end: the commands restored and the progress bar removed.
+bool wait_run_end(DWORD ms = 30000) {
+    sync_with_workbench();
+    return wait_until(
+        [] {
+            return SendMessageA(wb.toolbar, TB_ISBUTTONENABLED, CMD_LOCATE, 0) != 0 &&
+                   !FindWindowExA(wb.main, nullptr, PROGRESS_CLASSA, nullptr);
+        },
+        ms);
+}
+
+// Check Data with the settings file as it stands, confirmed at once.
+bool start_check() {
+    HWND d = open_dialog(CMD_CHECK, "Data Checking Options");
+    if (!d) return false;
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+    return wait_gone(d);
+}
+
+// A completed run opens the viewer on its report; closes it.
+bool close_viewer_of(const std::string& stem) {
+    HWND viewer = wait_top_window(wb.pid(), "ResWindow", (" Results for " + stem).c_str());
+    if (!viewer) return false;
+    PostMessageA(viewer, WM_CLOSE, 0, 0);
+    return wait_gone(viewer);
+}
+
+bool no_viewer_appears() {
+    return !wait_until([] { return find_top_window(wb.pid(), "ResWindow", "") != nullptr; }, 1500);
+}
+
+bool start_workbench(const std::string& exe) {
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    std::string line = "\"" + exe + "\"";
+    if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, scratch.c_str(), &si,
+                        &wb.process))
+        return false;
+    wb.main = wait_top_window(wb.pid(), "Quorvex", " Quorvex", 60000);
+    if (!wb.main) return false;
+    wb.toolbar = GetDlgItem(wb.main, 1);
+    wb.status = GetDlgItem(wb.main, 2);
+    return true;
+}
+
+// A data set whose check takes long enough to be stopped in its Checking
+// phase: 40000 cases of six related continuous attributes and two lists,
+// from a fixed linear congruential sequence.
+std::string big_folder() {
+    const std::string folder = scratch + "\\big";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    write_file(folder + "\\big.names",
+               "x1.\nx1: continuous.\nx2: continuous.\nx3: continuous.\nx4: continuous.\nx5: continuous.\n"
+               "x6: continuous.\ng: a, b, c, d.\nh: p, q.\n");
+    unsigned long long s = 2463534242ull;
+    auto next = [&s](int n) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((s >> 33) % static_cast<unsigned long long>(n));
+    };
+    std::string data;
+    for (int i = 0; i < 40000; i++) {
+        const int g = next(4), h = next(2);
+        const int x2 = next(1000);
+        const int x1 = x2 * 2 + g * 50 + next(40);
+        const int x3 = next(500) + h * 300;
+        data += std::to_string(x1) + "," + std::to_string(x2) + "," + std::to_string(x3) + "," +
+                std::to_string(next(10000)) + "," + std::to_string(x3 + next(20)) + "," +
+                std::to_string(next(100) * 3) + "," + "abcd"[g] + "," + "pq"[h] + "\n";
+    }
+    write_file(folder + "\\big.data", data);
+    write_file(folder + "\\big.cases", "1,2,3,4,5,6,a,p\n");
+    return folder;
+}
+
+// ---------------------------------------------------------------------------
+
+// A check's report is the console checker's standard output for the same
+// options, except the option log, which names no application.
+void report_matches_console() {
+    const std::string folder = hospital_folder("match");
+    const std::string console_folder = hospital_folder("match-console");
+    write_file(folder + "\\hospital.qset", "60 4 0 1 1\n");
+    locate(folder + "\\hospital.data");
+    check(start_check(), "Check Data confirmed with level 60 and the case list");
+    check(wait_run_end(), "the check run ends");
+    check(close_viewer_of("hospital"), "the completed check opens the viewer on its report");
+    check(status(0).empty() && status(2).empty(), "status parts 0 and 2 empty after the run",
+          status(0) + "|" + status(2));
+    expect_pattern("YYYNNN", "after the check (.quor and .sift written)");
+
+    std::string console = masked(run_console(console_folder, "-f hospital -l 60 -r"));
+    const std::string console_log =
+        "\n    Options:\n\tApplication `hospital'\n\tFiltering level 60%\n\tSave case numbers of possible anomalies\n";
+    const std::string workbench_log =
+        "\n    Options:\n\tFiltering level 60%\n\tSave case numbers of possible anomalies\n";
+    const std::size_t at = console.find(console_log);
+    check(at != std::string::npos, "the console's option log as expected", console.substr(0, 300));
+    if (at != std::string::npos) console.replace(at, console_log.size(), workbench_log);
+    const std::string report = masked(read_file(folder + "\\hospital.quor"));
+    check(report == console, "hospital.quor is the console's output with the workbench's option log",
+          report.substr(0, 400));
+    check(report.find("possible anomalies identified") != std::string::npos, "the report lists anomalies");
+    check(masked_sift(read_file(folder + "\\hospital.sift")) ==
+              masked_sift(read_file(console_folder + "\\hospital.sift")),
+          "hospital.sift is the console checker's");
+    check(masked(read_file(folder + "\\hospital.list")) == masked(read_file(console_folder + "\\hospital.list")),
+          "hospital.list is the console checker's");
+    check(!exists(folder + "\\hospital.tmp"), "the workbench writes no progress file");
+}
+
+void ten_runs_alike() {
+    const std::string folder = hospital_folder("ten");
+    write_file(folder + "\\hospital.qset", "50 4 0 1 0\n");
+    locate(folder + "\\hospital.data");
+    const std::string console = masked(run_console(hospital_folder("ten-console"), "-f hospital"));
+    std::string first_report, first_sift;
+    int alike = 0;
+    for (int run = 0; run < 10; run++) {
+        if (!start_check() || !wait_run_end() || !close_viewer_of("hospital")) break;
+        const std::string report = masked(read_file(folder + "\\hospital.quor"));
+        const std::string sift = masked_sift(read_file(folder + "\\hospital.sift"));
+        if (run == 0) {
+            first_report = report;
+            first_sift = sift;
+        }
+        if (report == first_report && sift == first_sift) alike++;
+    }
+    check(alike == 10, "ten check runs in one process write the same report and analysis",
+          std::to_string(alike) + " alike");
+    std::string expected = console;
+    const std::string console_log = "\n    Options:\n\tApplication `hospital'\n";
+    if (expected.find(console_log) != std::string::npos) expected.erase(expected.find(console_log), console_log.size());
+    check(first_report == expected, "with the defaults the report has no option log and is the console's",
+          first_report.substr(0, 300));
+}
+
+void refused_options() {
+    const std::string qset = scratch + "\\ten\\hospital.qset";
+    const std::string before = read_file(qset);
+    HWND d = open_dialog(CMD_CHECK, "Data Checking Options");
+    if (!d) return check(false, "check dialog opens");
+    check(type_into(GetDlgItem(d, CONDITIONS), "150"), "Maximum conditions takes 150 typed");
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+    const std::string text = answer_box("Error");
+    check(text == "Maximum conditions must be from 0 to 100.", "OK with 150 conditions: the refusal box", text);
+    check(IsWindow(d) && IsWindowVisible(d), "the dialog stays open after the refusal");
+    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
+    check(wait_gone(d), "Cancel closes it");
+    check(read_file(qset) == before, "no run, and the settings file unchanged");
+    expect_pattern("YYYNNN", "after the refused options");
+}
+
+void fatal_names() {
+    const std::string folder = scratch + "\\bad";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    write_file(folder + "\\bad.names", "stay.\nstay: continuous.\nward: general surgery.\n");
+    write_file(folder + "\\bad.data", "1,x\n");
+    write_file(folder + "\\bad.sift", "an earlier analysis\n");
+    locate(folder + "\\bad.data");
+    check(start_check(), "Check Data on a data set with a bad .names line");
+    check(wait_run_end(), "the run ends cleanly");
+    check(close_viewer_of("bad"), "the viewer opens on the diagnostics");
+    const std::string report = masked(read_file(folder + "\\bad.quor"));
+    check(report.find("\n*** line 3 of `bad.names': attribute `ward' has only one value `general surgery'\n") !=
+                  std::string::npos &&
+              report.find("Read ") == std::string::npos && report.find("Time:") == std::string::npos,
+          "bad.quor holds the diagnostic and nothing after it", report);
+    check(read_file(folder + "\\bad.sift") == "an earlier analysis\n", "the earlier .sift is untouched");
+    expect_pattern("YYYNNN", "after the failed check");
+}
+
+void report_not_created() {
+    const std::string folder = hospital_folder("noreport");
+    // A folder where the report should go: the file cannot be created.
+    CreateDirectoryA((folder + "\\hospital.quor").c_str(), nullptr);
+    locate(folder + "\\hospital.data");
+    check(start_check(), "Check Data where the report cannot be created");
+    const std::string text = answer_box("Error");
+    check(text.rfind("Unable to open file ", 0) == 0 &&
+              text.find("noreport\\hospital.quor.\nIf you are running") != std::string::npos,
+          "the box names the report's full name", text);
+    check(wait_run_end(), "the run ends");
+    check(no_viewer_appears(), "no viewer opens");
+    check(!exists(folder + "\\hospital.sift"), "nothing is checked");
+}
+
+// Stop once the status bar shows the Checking phase.
+bool stop_when_checking() {
+    std::string seen;
+    const bool checking = wait_until(
+        [&] {
+            seen = status(0);
+            return seen.rfind("Checking", 0) == 0;
+        },
+        BIG_RUN_MS);
+    check(checking, "the status bar shows the Checking phase", seen);
+    return checking;
+}
+
+void stop_in_checking() {
+    const std::string folder = big_folder();
+    locate(folder + "\\big.data");
+    write_file(folder + "\\big.qset", "50 4 0 1 0\n");
+    check(start_check(), "Check Data on 40000 cases");
+    if (!stop_when_checking()) return;
+    command(CMD_STOP);
+    check(wait_run_end(BIG_RUN_MS), "after Stop the run ends: commands restored, progress bar removed");
+    check(no_viewer_appears(), "a stopped run opens no viewer");
+    check(!exists(folder + "\\big.sift"), "the .sift being written is deleted");
+    const std::string report = read_file(folder + "\\big.quor");
+    check(report.find("Read 40000 cases") != std::string::npos &&
+              report.find("possible anomalies identified") == std::string::npos,
+          "the partial report ends where the run stopped", report.substr(0, 300));
+    expect_pattern("YYYNNN", "after the stopped check (Review Output on, Inspect New Data off)");
+    check(status(0).empty() && status(2).empty(), "status parts 0 and 2 empty after the stop",
+          status(0) + "|" + status(2));
+}
+
+// Closing the main window during a run stops it; the program ends once the
+// run has cleaned up.
+void close_during_run() {
+    const std::string folder = scratch + "\\big";
+    check(start_check(), "Check Data on 40000 cases again");
+    if (!stop_when_checking()) return;
+    PostMessageA(wb.main, WM_CLOSE, 0, 0);
+    check(WaitForSingleObject(wb.process.hProcess, BIG_RUN_MS) == WAIT_OBJECT_0,
+          "closing the main window during a run ends the program");
+    DWORD code = 1;
+    GetExitCodeProcess(wb.process.hProcess, &code);
+    check(code == 0, "exit status 0", std::to_string(code));
+    check(!exists(folder + "\\big.sift"), "the run was cleaned up first: no partial .sift left");
+    const std::string report = read_file(folder + "\\big.quor");
+    check(report.find("Read 40000 cases") != std::string::npos, "its report was closed, as far as it got");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::printf("usage: runs_driver <workbench.exe> <scratch folder> <screenshot folder>\n");
+        return 2;
+    }
+    const std::string exe = windows_path(argv[1]);
+    scratch = windows_path(argv[2]);
+    shots = windows_path(argv[3]);
+    examples = windows_path(QUORVEX_SOURCE_DIR "/examples");
+    char own[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, own, sizeof own);
+    quorvex = own;
+    quorvex = quorvex.substr(0, quorvex.find_last_of('\\') + 1) + "quorvex.exe";
+    CreateDirectoryA(scratch.c_str(), nullptr);
+    CreateDirectoryA(shots.c_str(), nullptr);
+
+    check(start_workbench(exe), "the workbench starts");
+    if (wb.main) {
+        report_matches_console();
+        ten_runs_alike();
+        refused_options();
+        fatal_names();
+        report_not_created();
+        stop_in_checking();
+        close_during_run();
+    }
+    if (wb.process.hProcess && WaitForSingleObject(wb.process.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(wb.process.hProcess, 1);
+    std::printf("%d passed, %d failed\n", passed_count(), failed_count());
+    return failed_count() == 0 && passed_count() > 0 ? 0 : 1;
+}
