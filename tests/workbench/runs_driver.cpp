@@ -41,30 +41,6 @@ std::string shots;
 std::string quorvex;   // the console checker beside the driver
 std::string examples;  // the source tree's examples folder
 
-std::string windows_path(std::string path) {
-    if (!path.empty() && path[0] == '/') path = "Z:" + path;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return path;
-}
-
-void write_file(const std::string& name, const std::string& bytes) {
-    std::FILE* f = std::fopen(name.c_str(), "wb");
-    if (!f) return;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-std::string read_file(const std::string& name) {
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f) return "<none>";
-    std::string s;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) s.append(buffer, n);
-    std::fclose(f);
-    return s;
-}
-
 bool exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A folder of the scratch folder holding copies of the example data set.
@@ -134,16 +110,6 @@ void expect_pattern(const std::string& expected, const std::string& when) {
 
 std::string status(int part) { return status_text(wb.process.hProcess, wb.status, part); }
 
-// A message box of the workbench with the caption: its texts, closed with OK.
-std::string answer_box(const char* caption) {
-    HWND box = wait_top_window(wb.pid(), "#32770", caption);
-    if (!box) return "<no box>";
-    const std::string text = static_texts(box);
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
-    wait_gone(box);
-    return text;
-}
-
 HWND open_dialog(int id, const char* caption) {
     command(id);
     return wait_top_window(wb.pid(), "#32770", caption);
@@ -153,8 +119,7 @@ void locate(const std::string& full_name) {
     HWND d = open_dialog(CMD_LOCATE, "Open");
     check(d != nullptr, "Locate Data shows the open-file dialog");
     if (!d) return;
-    HWND name = GetDlgItem(d, 0x47c);
-    if (!name) name = GetDlgItem(d, 0x480);
+    HWND name = file_name_field(d);
     SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(full_name.c_str()));
     PostMessageA(d, WM_COMMAND, IDOK, 0);
     check(wait_gone(d), "open-file dialog closes");
@@ -190,20 +155,6 @@ bool close_viewer_of(const std::string& stem) {
 
 bool no_viewer_appears() {
     return !wait_until([] { return find_top_window(wb.pid(), "ResWindow", "") != nullptr; }, 1500);
-}
-
-bool start_workbench(const std::string& exe) {
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    std::string line = "\"" + exe + "\"";
-    if (!CreateProcessA(exe.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, scratch.c_str(), &si,
-                        &wb.process))
-        return false;
-    wb.main = wait_top_window(wb.pid(), "Quorvex", " Quorvex", 60000);
-    if (!wb.main) return false;
-    wb.toolbar = GetDlgItem(wb.main, 1);
-    wb.status = GetDlgItem(wb.main, 2);
-    return true;
 }
 
 // A data set whose check takes long enough to be stopped in its Checking
@@ -304,7 +255,7 @@ void refused_options() {
     if (!d) return check(false, "check dialog opens");
     check(type_into(GetDlgItem(d, CONDITIONS), "150"), "Maximum conditions takes 150 typed");
     PostMessageA(d, WM_COMMAND, IDOK, 0);
-    const std::string text = answer_box("Error");
+    const std::string text = answer_box(wb.pid(), "Error");
     check(text == "Maximum conditions must be from 0 to 100.", "OK with 150 conditions: the refusal box", text);
     check(IsWindow(d) && IsWindowVisible(d), "the dialog stays open after the refusal");
     PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
@@ -338,7 +289,7 @@ void report_not_created() {
     CreateDirectoryA((folder + "\\hospital.quor").c_str(), nullptr);
     locate(folder + "\\hospital.data");
     check(start_check(), "Check Data where the report cannot be created");
-    const std::string text = answer_box("Error");
+    const std::string text = answer_box(wb.pid(), "Error");
     check(text.rfind("Unable to open file ", 0) == 0 &&
               text.find("noreport\\hospital.quor.\nIf you are running") != std::string::npos,
           "the box names the report's full name", text);
@@ -414,8 +365,10 @@ int main(int argc, char** argv) {
     CreateDirectoryA(scratch.c_str(), nullptr);
     CreateDirectoryA(shots.c_str(), nullptr);
 
-    check(start_workbench(exe), "the workbench starts");
+    wb.main = start_workbench(exe, scratch, &wb.process);
     if (wb.main) {
+        wb.toolbar = GetDlgItem(wb.main, 1);
+        wb.status = GetDlgItem(wb.main, 2);
         report_matches_console();
         ten_runs_alike();
         refused_options();
