@@ -327,6 +327,8 @@ void start_attribute_tests() {
     const int t = target_field("1");
     target_att = t;
     target_started = true;
+    // The workbench's status bar names the attribute (no sink: nothing).
+    report_progress(-t);
     const bool continuous = !is_discrete_att(t);
     int last = max_case;
     for (int i = max_case; i >= 0; i--) {

@@ -54,6 +54,12 @@ extern int caveat_count;
 // The inspector (inspector_main.cpp, apply_records.cpp)
 
 int inspector_main(int argc, char** argv);
+// Everything of an inspection after its options, for the console inspector
+// and the workbench's inspection run alike: the `.sift` header, the cases
+// of `.cases`, the saved records applied, the report and the "Time:" line
+// measured from start_time. Ends normally or by a RunEnd; the tables are
+// left for the caller to release.
+void inspect_data_set(double start_time);
 // Reads the numbered records from analysis_file (open just after the
 // header) until record 0 or the end of the file, and gives the new cases
 // the scores and descriptions of the tests that flag them. A malformed

@@ -71,11 +71,18 @@ int inspector_main(int argc, char** argv) {
     const double start = get_time_seconds();
     print_banner(" Inspector");
     scan_inspector_options(argc, argv);
+    inspect_data_set(start);
+    clean_up_inspection();
+    return 0;
+}
+
+void inspect_data_set(double start_time) {
     run_context.check_run = false;
 
     switch_analysis_file(".sift", false);
     out_printf("\nRead saved analysis from %s.sift\n", file_stem);
 
+    set_progress_phase(PHASE_READING_CASES);
     std::FILE* new_cases = open_stem_file(".cases", "r");
     if (!new_cases) report_error(0, "", "");
     read_cases(new_cases, true);
@@ -85,6 +92,7 @@ int inspector_main(int argc, char** argv) {
     saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(max_case + 1));
     if (max_case >= 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
 
+    set_progress_phase(PHASE_CHECKING);
     apply_saved_analysis();
 
     std::free(cases);
@@ -92,7 +100,5 @@ int inspector_main(int argc, char** argv) {
     saved_case_order = nullptr;
 
     report_anomalies();
-    out_printf("\n\nTime: %.1f secs\n", get_time_seconds() - start);
-    clean_up_inspection();
-    return 0;
+    out_printf("\n\nTime: %.1f secs\n", get_time_seconds() - start_time);
 }

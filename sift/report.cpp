@@ -189,10 +189,10 @@ void print_anomaly(int position, const AnomalyDescription* d, float score) {
 
 void report_anomalies() {
     int* chosen = calloc_array<int>(static_cast<std::uint64_t>(max_case + 1));
-    if (run_context.check_run) {
-        set_progress_phase(PHASE_REPORTING);
-        report_progress(-1);
-    }
+    // The checker's progress file gets the phase; so does the workbench's
+    // status bar in both kinds of run. The console inspector has no sink.
+    set_progress_phase(PHASE_REPORTING);
+    report_progress(-1);
     std::FILE* list = nullptr;
     if (save_case_numbers) {
         list = open_stem_file(".list", "w");

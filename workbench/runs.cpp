@@ -66,11 +66,7 @@ enum class RunKind { check, inspection };
 
 void run(RunKind kind, std::uintptr_t number) {
     const bool check = kind == RunKind::check;
-    if (!check) {
-        // The inspection's body joins once the inspector's routines exist.
-        finish_run(false, number);
-        return;
-    }
+    // An inspection uses no pool: the worker count stays.
     if (check) set_worker_count();
     const double start = get_time_seconds();
     reset_run_state();
@@ -88,7 +84,8 @@ void run(RunKind kind, std::uintptr_t number) {
     run_context.case_counter = show_case_counter;
     run_context.check_run = check;
     try {
-        check_run_body(start);
+        if (check) check_run_body(start);
+        else inspect_run_body(start);
     } catch (const RunEnd&) {
         // A fatal message, the error limit, `.names` diagnostics, a Stop or
         // an allocation failure: the report holds what was written.

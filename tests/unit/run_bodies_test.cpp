@@ -161,26 +161,46 @@ protected:
         return stems_.back();
     }
 
-    // One check run as the run thread makes it; returns the masked report.
-    std::string check_run(const std::string& run_stem, RunSide& side) {
+    // One run as the run thread makes it; returns the masked report.
+    std::string run(const std::string& run_stem, RunSide& side, bool check) {
         reset_run_state();
         file_stem = run_stem.c_str();
-        set_worker_count();
+        if (check) set_worker_count();
         const double start = get_time_seconds();
-        EXPECT_TRUE(open_report_file(".quor"));
+        EXPECT_TRUE(open_report_file(check ? ".quor" : ".newquor"));
         current_side = &side;
         run_context.progress = &side;
         run_context.stop_requested = side_stop;
         run_context.case_counter = side_counter;
-        run_context.check_run = true;
+        run_context.check_run = check;
         try {
-            check_run_body(start);
+            if (check) check_run_body(start);
+            else inspect_run_body(start);
         } catch (const RunEnd&) {
         }
         clean_up_run();
         run_context = RunContext{};
         EXPECT_EQ(report_file, nullptr);
-        return masked(read_file(run_stem + ".quor"));
+        return masked(read_file(run_stem + (check ? ".quor" : ".newquor")));
+    }
+    std::string check_run(const std::string& run_stem, RunSide& side) { return run(run_stem, side, true); }
+    std::string inspect_run(const std::string& run_stem, RunSide& side) { return run(run_stem, side, false); }
+
+    // A console program's main in this process, its output to a file.
+    std::string console(int (*program_main)(int, char**), std::vector<std::string> arguments) {
+        std::vector<char*> argv;
+        for (std::string& a : arguments) argv.push_back(a.data());
+        option_index = 1;
+        const fs::path out_name = folder_ / "console.out";
+        std::FILE* out = std::fopen(out_name.string().c_str(), "wb");
+        run_context = RunContext{};
+        run_context.output = out;
+        EXPECT_EQ(program_main(static_cast<int>(argv.size()), argv.data()), 0);
+        std::fclose(out);
+        platform::set_default_fp_mode();
+        reset_run_state();
+        run_context = RunContext{};
+        return masked(read_file(out_name));
     }
 
     fs::path folder_;
@@ -204,6 +224,11 @@ void expect_released() {
     EXPECT_EQ(analysis_file, nullptr);
     EXPECT_EQ(label_pool, nullptr);
     EXPECT_EQ(case_block_current, nullptr);
+    EXPECT_EQ(inspection_context, nullptr);
+    EXPECT_EQ(caveats, nullptr);
+    EXPECT_EQ(value_score, nullptr);
+    EXPECT_EQ(depth_last_case, nullptr);
+    EXPECT_EQ(description_mutex, nullptr);
 }
 
 TEST_F(RunBodies, CheckRunWritesTheConsoleReportWithItsOwnOptionLog) {
@@ -217,21 +242,7 @@ TEST_F(RunBodies, CheckRunWritesTheConsoleReportWithItsOwnOptionLog) {
     EXPECT_FALSE(fs::exists(s + ".tmp")) << "the workbench writes no progress file";
 
     // The console checker, in this process, with the same options.
-    std::string arguments[] = {"quorvex", "-f", s, "-l", "60", "-r"};
-    char* argv[6];
-    for (int i = 0; i < 6; i++) argv[i] = arguments[i].data();
-    option_index = 1;
-    const fs::path console_out = folder_ / "console.out";
-    std::FILE* out = std::fopen(console_out.string().c_str(), "wb");
-    run_context = RunContext{};
-    run_context.output = out;
-    EXPECT_EQ(checker_main(6, argv), 0);
-    std::fclose(out);
-    platform::set_default_fp_mode();
-    reset_run_state();
-    run_context = RunContext{};
-
-    std::string console = masked(read_file(console_out));
+    std::string console = this->console(checker_main, {"quorvex", "-f", s, "-l", "60", "-r"});
     const std::string console_log = "\n    Options:\n\tApplication `" + s +
                                     "'\n\tFiltering level 60%\n\tSave case numbers of possible anomalies\n";
     ASSERT_NE(console.find(console_log), std::string::npos) << console;
@@ -246,6 +257,35 @@ TEST_F(RunBodies, CheckRunWritesTheConsoleReportWithItsOwnOptionLog) {
     EXPECT_EQ(side.phases, (std::vector<int>{PHASE_READING_TRAINING, PHASE_PRELIMINARIES, PHASE_CHECKING,
                                              PHASE_REPORTING, PHASE_CLEANING_UP, PHASE_NONE}));
     EXPECT_EQ(side.counter, (std::vector<int>{100, 200, 300, -1}));
+}
+
+TEST_F(RunBodies, InspectionRunWritesTheConsoleReportWithItsOwnOptionLog) {
+    const std::string s = stem("hospital");
+    RunSide check_side;
+    check_run(s, check_side);
+    // New cases: the checked ones again, so the saved tests flag the same.
+    fs::copy_file(s + ".data", s + ".cases");
+    const std::string sift = read_file(s + ".sift");
+    max_reported = 2;
+    save_case_numbers = 1;
+    RunSide side;
+    const std::string workbench = inspect_run(s, side);
+    const std::string workbench_list = read_file(s + ".list");
+    EXPECT_EQ(read_file(s + ".sift"), sift) << "an inspection leaves the analysis it read";
+
+    std::string console = this->console(inspector_main, {"quorvex-inspect", "-f", s, "-n", "2", "-r"});
+    const std::string console_log = "\n    Options:\n\tApplication `" + s +
+                                    "'\n\tShow up to 2 possible anomalies\n\tSave case numbers of possible anomalies\n";
+    ASSERT_NE(console.find(console_log), std::string::npos) << console;
+    console.replace(console.find(console_log), console_log.size(),
+                    "\n    Options:\n\tShow up to 2 possible anomalies\n\tSave case numbers of possible anomalies\n");
+    EXPECT_EQ(workbench, console);
+    EXPECT_NE(workbench.find("4 possible anomalies identified"), std::string::npos) << workbench;
+    EXPECT_EQ(workbench_list, read_file(s + ".list"));
+    EXPECT_EQ(side.phases, (std::vector<int>{PHASE_READING_CASES, PHASE_CHECKING, PHASE_REPORTING,
+                                             PHASE_CLEANING_UP, PHASE_NONE}));
+    EXPECT_EQ(side.counter, (std::vector<int>{100, 200, 300, -1}));
+    expect_released();
 }
 
 // Runs that end every way, one after another in one process: each good run
@@ -273,6 +313,8 @@ TEST_F(RunBodies, ManyRunsInOneProcessBehaveAsManyProcesses) {
     ASSERT_NE(first.find("possible anomalies identified"), std::string::npos) << first;
     expect_released();
 
+    fs::copy_file(good + ".data", good + ".cases");
+    std::string first_inspection;
     for (int round = 0; round < 3; round++) {
         SCOPED_TRACE(round);
         RunSide names_side;
@@ -305,6 +347,33 @@ TEST_F(RunBodies, ManyRunsInOneProcessBehaveAsManyProcesses) {
         EXPECT_NE(checking_report.find("Read 400 cases"), std::string::npos) << checking_report;
         EXPECT_EQ(checking_report.find("possible anomalies identified"), std::string::npos) << checking_report;
         EXPECT_FALSE(fs::exists(good + ".sift"));
+        expect_released();
+
+        // Inspections: of a corrupt analysis, stopped among its records,
+        // and complete; none of them touches the analysis file.
+        write_file(good + ".sift", "atts=\"x\"\n");
+        RunSide corrupt_side;
+        const std::string corrupt_report = inspect_run(good, corrupt_side);
+        EXPECT_NE(corrupt_report.find("*** sift file corrupted (entry \"atts\")"), std::string::npos)
+            << corrupt_report;
+        EXPECT_EQ(read_file(good + ".sift"), "atts=\"x\"\n");
+        expect_released();
+
+        write_file(good + ".sift", first_sift);
+        RunSide records_side;
+        records_side.stop_at_phase = PHASE_CHECKING;
+        const std::string records_report = inspect_run(good, records_side);
+        EXPECT_NE(records_report.find("Read 400 cases"), std::string::npos) << records_report;
+        EXPECT_EQ(records_report.find("possible anomalies identified"), std::string::npos) << records_report;
+        EXPECT_EQ(read_file(good + ".sift"), first_sift);
+        expect_released();
+
+        RunSide inspection_side;
+        const std::string inspection = inspect_run(good, inspection_side);
+        EXPECT_EQ(read_file(good + ".sift"), first_sift);
+        if (round == 0) first_inspection = inspection;
+        EXPECT_EQ(inspection, first_inspection);
+        EXPECT_NE(inspection.find("possible anomalies identified"), std::string::npos) << inspection;
         expect_released();
 
         RunSide again_side;

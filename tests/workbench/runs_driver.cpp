@@ -1,14 +1,15 @@
-// Drives check runs inside the workbench under Wine, from another process:
-// a run's report against the console checker's standard output for the
-// same options, ten runs in a row with the same results, options the check
-// dialog refuses, a fatal `.names` diagnostic, a report file that cannot be
-// created, Stop in the Checking phase, and closing the main window during a
-// run.
+// Drives runs inside the workbench under Wine, from another process: a
+// check's and an inspection's report against the console programs'
+// standard output for the same options, a corrupt analysis, ten runs in a
+// row with the same results, options the check dialog refuses, a fatal
+// `.names` diagnostic, a report file that cannot be created, Stop in the
+// Checking phase, and closing the main window during a run.
 //
 // Usage: runs_driver <workbench.exe> <scratch folder> <screenshot folder>
 // (folders as Wine sees them; a Linux path "/x/y" is taken as "Z:\x\y").
-// quorvex.exe lies beside the driver. Prints one "ok" / "not ok" line per
-// check and a closing count; the exit status is 0 only when all passed.
+// quorvex.exe and quorvex-inspect.exe lie beside the driver. Prints one
+// "ok" / "not ok" line per check and a closing count; the exit status is 0
+// only when all passed.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -23,7 +24,7 @@ using namespace driver;
 namespace {
 
 constexpr int CMD_LOCATE = 1, CMD_CHECK = 2, CMD_STOP = 3, CMD_REVIEW = 4, CMD_INSPECT = 5, CMD_REVIEW_NEW = 6;
-constexpr int CONDITIONS = 32;
+constexpr int CONDITIONS = 32, OUTPUTS = 34, SAVE_LIST = 36;
 constexpr int SLOT_COMMANDS[6] = {CMD_LOCATE, CMD_CHECK, CMD_REVIEW, CMD_INSPECT, CMD_REVIEW_NEW, CMD_STOP};
 constexpr DWORD BIG_RUN_MS = 120000;
 
@@ -38,7 +39,8 @@ struct Workbench {
 Workbench wb;
 std::string scratch;
 std::string shots;
-std::string quorvex;   // the console checker beside the driver
+std::string quorvex;           // the console checker beside the driver
+std::string quorvex_inspect;   // and the console inspector
 std::string examples;  // the source tree's examples folder
 
 bool exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -65,8 +67,10 @@ std::string masked_sift(const std::string& sift) {
     return std::regex_replace(sift, std::regex("^(id=\"Quorvex 2\\.02 )\\d+-\\d\\d-\\d\\d\""), "$1<date>\"");
 }
 
-// Runs the console checker in folder with the arguments; its standard output.
-std::string run_console(const std::string& folder, const std::string& arguments) {
+// Runs a console program (the checker unless named) in folder with the
+// arguments; its standard output.
+std::string run_console(const std::string& folder, const std::string& arguments,
+                        const std::string& program = quorvex) {
     const std::string out_name = folder + "\\console.out";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE out = CreateFileA(out_name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
@@ -78,11 +82,11 @@ std::string run_console(const std::string& folder, const std::string& arguments)
     si.hStdError = out;
     si.hStdInput = nullptr;
     PROCESS_INFORMATION pi = {};
-    std::string line = "\"" + quorvex + "\" " + arguments;
-    const bool started = CreateProcessA(quorvex.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
+    std::string line = "\"" + program + "\" " + arguments;
+    const bool started = CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr,
                                         folder.c_str(), &si, &pi) != 0;
     CloseHandle(out);
-    check(started, "quorvex.exe " + arguments + " starts");
+    check(started, program.substr(program.find_last_of('\\') + 1) + " " + arguments + " starts");
     if (!started) return "";
     WaitForSingleObject(pi.hProcess, 120000);
     CloseHandle(pi.hThread);
@@ -220,6 +224,63 @@ void report_matches_console() {
     check(masked(read_file(folder + "\\hospital.list")) == masked(read_file(console_folder + "\\hospital.list")),
           "hospital.list is the console checker's");
     check(!exists(folder + "\\hospital.tmp"), "the workbench writes no progress file");
+}
+
+// An inspection's report is the console inspector's standard output for
+// the same options, except the option log; the analysis stays as it was.
+void inspection_matches_console() {
+    const std::string folder = scratch + "\\match";
+    const std::string console_folder = scratch + "\\match-console";
+    CopyFileA((folder + "\\hospital.data").c_str(), (folder + "\\hospital.cases").c_str(), FALSE);
+    CopyFileA((console_folder + "\\hospital.data").c_str(), (console_folder + "\\hospital.cases").c_str(), FALSE);
+    const std::string sift = read_file(folder + "\\hospital.sift");
+    locate(folder + "\\hospital.data");
+    expect_pattern("YYYYNN", "with the .sift and .cases of the data set");
+    HWND d = open_dialog(CMD_INSPECT, "New Data Inspection Options");
+    if (!d) return check(false, "inspection dialog opens");
+    check(type_into(GetDlgItem(d, OUTPUTS), "2"), "Maximum outputs takes 2 typed");
+    click(d, SAVE_LIST);
+    check(wait_until([&] { return IsDlgButtonChecked(d, SAVE_LIST) == BST_CHECKED; }), "Save list ticks");
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+    check(wait_gone(d), "the inspection dialog closes with OK");
+    check(wait_run_end(), "the inspection run ends");
+    check(close_viewer_of("hospital"), "the completed inspection opens the viewer on its report");
+    expect_pattern("YYYYYN", "after the inspection (.newquor written)");
+    check(read_file(folder + "\\hospital.sift") == sift, "the inspection leaves hospital.sift as it was");
+
+    std::string console = masked(run_console(console_folder, "-f hospital -n 2 -r", quorvex_inspect));
+    const std::string console_log = "\n    Options:\n\tApplication `hospital'\n\tShow up to 2 possible anomalies\n"
+                                    "\tSave case numbers of possible anomalies\n";
+    const std::size_t at = console.find(console_log);
+    check(at != std::string::npos, "the console inspector's option log as expected", console.substr(0, 300));
+    if (at != std::string::npos)
+        console.replace(at, console_log.size(),
+                        "\n    Options:\n\tShow up to 2 possible anomalies\n\tSave case numbers of possible anomalies\n");
+    const std::string report = masked(read_file(folder + "\\hospital.newquor"));
+    check(report == console, "hospital.newquor is the console inspector's output with the workbench's option log",
+          report.substr(0, 400));
+    check(report.find("possible anomalies identified") != std::string::npos, "the inspection flags cases");
+    check(masked(read_file(folder + "\\hospital.list")) == masked(read_file(console_folder + "\\hospital.list")),
+          "hospital.list is the console inspector's");
+}
+
+// A corrupt analysis: message 30 in the report, which the viewer shows; the
+// file stays.
+void corrupt_analysis() {
+    const std::string folder = hospital_folder("corrupt");
+    CopyFileA((folder + "\\hospital.data").c_str(), (folder + "\\hospital.cases").c_str(), FALSE);
+    write_file(folder + "\\hospital.sift", "atts=\"x\"\n");
+    locate(folder + "\\hospital.data");
+    HWND d = open_dialog(CMD_INSPECT, "New Data Inspection Options");
+    if (!d) return check(false, "inspection dialog opens");
+    PostMessageA(d, WM_COMMAND, IDOK, 0);
+    check(wait_gone(d) && wait_run_end(), "the inspection of a corrupt analysis ends");
+    check(close_viewer_of("hospital"), "the viewer opens on its report");
+    const std::string report = masked(read_file(folder + "\\hospital.newquor"));
+    check(report.find("\n*** sift file corrupted (entry \"atts\")\n") != std::string::npos &&
+              report.find("Read ") == std::string::npos,
+          "hospital.newquor ends with message 30", report);
+    check(read_file(folder + "\\hospital.sift") == "atts=\"x\"\n", "the corrupt .sift is still there");
 }
 
 void ten_runs_alike() {
@@ -361,7 +422,9 @@ int main(int argc, char** argv) {
     char own[MAX_PATH] = "";
     GetModuleFileNameA(nullptr, own, sizeof own);
     quorvex = own;
-    quorvex = quorvex.substr(0, quorvex.find_last_of('\\') + 1) + "quorvex.exe";
+    quorvex = quorvex.substr(0, quorvex.find_last_of('\\') + 1);
+    quorvex_inspect = quorvex + "quorvex-inspect.exe";
+    quorvex += "quorvex.exe";
     CreateDirectoryA(scratch.c_str(), nullptr);
     CreateDirectoryA(shots.c_str(), nullptr);
 
@@ -370,6 +433,8 @@ int main(int argc, char** argv) {
         wb.toolbar = GetDlgItem(wb.main, 1);
         wb.status = GetDlgItem(wb.main, 2);
         report_matches_console();
+        inspection_matches_console();
+        corrupt_analysis();
         ten_runs_alike();
         refused_options();
         fatal_names();

@@ -64,6 +64,12 @@ void check_run_body(double start_time) {
     check_data_set(start_time);
 }
 
+void inspect_run_body(double start_time) {
+    print_banner(" Inspector");
+    out_text(inspect_option_log().c_str());
+    inspect_data_set(start_time);
+}
+
 void clean_up_run() {
     if (cleanup_active) return;
     cleanup_active = 1;

@@ -414,6 +414,11 @@ std::string inspect_option_log();
 // option log, minabnorm from the filtering level, the data set, the check,
 // the report and the time line. Ends normally or by a RunEnd.
 void check_run_body(double start_time);
+// The console inspector's work with the options of the dialog: banner,
+// option log, the saved analysis, the new cases, the records applied, the
+// report and the time line. The analysis file is only read: the clean-up
+// of an inspection never deletes it.
+void inspect_run_body(double start_time);
 // Closes the report file and releases every table of the run (an analysis
 // file still being written is deleted); the status bar goes through
 // "Cleaning up" back to "".
