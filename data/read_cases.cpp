@@ -16,6 +16,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "data/data.h"
 #include "platform/number_parse.h"
@@ -35,9 +38,61 @@ bool reading_new_cases() {
     return n >= 5 && std::strcmp(file_path + n - 5, "cases") == 0;
 }
 
+// Value lookup for the discrete attributes while one case file is read.
+// Every cell of such an attribute looks its text up among the value names,
+// so a table of many names ("discrete 10000") is indexed by a hash map that
+// gives what find_name gives: the first code with that name. The index lives
+// only inside read_cases (the tables cannot change under it there) and is
+// kept in step as values are collected.
+class ValueIndex {
+public:
+    static constexpr int MIN_INDEXED = 16;  // shorter tables are scanned
+
+    void start() { clear(); active_ = true; }
+    void clear() {
+        active_ = false;
+        maps_.clear();
+        maps_.shrink_to_fit();
+    }
+    // The code of text among codes 1..max_att_val[att], or 0.
+    int find(int att, const char* text) {
+        const int last = max_att_val[att];
+        if (!active_ || last < MIN_INDEXED) return find_name(text, att_value_name[att], 1, last);
+        const auto& names = map_of(att);
+        const auto it = names.find(std::string_view(text));
+        return it == names.end() ? 0 : it->second;
+    }
+    // A new value name has taken code `code` (the name is owned by the table).
+    void added(int att, int code) {
+        if (!active_ || static_cast<std::size_t>(att) >= maps_.size() || !maps_[att].built) return;
+        maps_[att].names.emplace(std::string_view(att_value_name[att][code]), code);
+    }
+
+private:
+    struct Map {
+        bool built = false;
+        std::unordered_map<std::string_view, int> names;
+    };
+    std::unordered_map<std::string_view, int>& map_of(int att) {
+        if (static_cast<std::size_t>(att) >= maps_.size()) maps_.resize(static_cast<std::size_t>(att) + 1);
+        Map& m = maps_[att];
+        if (!m.built) {
+            char** table = att_value_name[att];
+            for (int code = 1; code <= max_att_val[att]; code++)
+                if (table[code]) m.names.emplace(std::string_view(table[code]), code);  // first code wins
+            m.built = true;
+        }
+        return m.names;
+    }
+    bool active_ = false;
+    std::vector<Map> maps_;
+};
+
+ValueIndex value_index;
+
 // The cell of a discrete attribute for a value that is neither "?" nor "N/A".
 AttValue discrete_cell(int att, const char* token, bool new_cases) {
-    const int code = find_name(token, att_value_name[att], 1, max_att_val[att]);
+    const int code = value_index.find(att, token);
     if (code >= 1) return static_cast<AttValue>(code);
     if (!(special_status[att] & SSTAT_DISCRETE_N)) {
         report_error(4, att_name[att], token);
@@ -51,6 +106,7 @@ AttValue discrete_cell(int att, const char* token, bool new_cases) {
         cell = max_att_val[att] + 1;
         table[cell] = copy_text(token);
         max_att_val[att] = cell;
+        value_index.added(att, cell);
     } else {
         report_error(9, att_name[att], limit - 1);
         cell = max_att_val[att];
@@ -212,6 +268,10 @@ CaseRecord read_case(std::FILE* file) {
 
 void read_cases(std::FILE* file, bool first) {
     StreamCloser closer(file);
+    struct IndexScope {
+        IndexScope() { value_index.start(); }
+        ~IndexScope() { value_index.clear(); }
+    } index_scope;
     input_line_number = 0;
     reset_token_reader();
     int limit;

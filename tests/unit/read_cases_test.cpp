@@ -313,3 +313,31 @@ TEST(ReadCases, CaseCounterAndStop) {
 }
 
 }  // namespace
+
+// A table of many value names is looked up through an index; it must give
+// what the plain scan gives: collected codes in order of appearance, the
+// first of two equal listed names, no value added from new cases.
+TEST(ReadCases, ManyValuesLookedUpAsTheScanFindsThem) {
+    std::string names = "t.\nid: discrete 3000.\nlist: ";
+    for (int v = 0; v < 40; v++) {
+        if (v) names.append(", ");
+        names.append("v").append(std::to_string(v == 39 ? 7 : v));
+    }
+    names += ".\n";
+    ASSERT_EQ(read_names_text(names).output, "");
+    std::string data;
+    for (int c = 0; c < 5000; c++)
+        data.append(numbered("k", (c * 7919) % 2500)).append(numbered(",v", c % 40 == 39 ? 7 : c % 40)).append("\n");
+    ASSERT_EQ(read_cases_text(data).output, "");
+    ASSERT_EQ(max_att_val[1], 2501);
+    for (int c = 0; c < 5000; c++) {
+        const int code = find_name(numbered("k", (c * 7919) % 2500).c_str(), att_value_name[1], 1, max_att_val[1]);
+        ASSERT_EQ(cases[c][1], static_cast<AttValue>(code)) << c;
+        ASSERT_EQ(cases[c][2], static_cast<AttValue>(2 + (c % 40 == 39 ? 7 : c % 40))) << c;  // "v7" twice: code 9
+    }
+    const ReadResult inspected = read_cases_text("k5,v3\nnew,v39\n", "t.cases");
+    EXPECT_EQ(inspected.output, "\n*** line 2 of `t.cases': bad value of `v39' for attribute `list'\n");
+    EXPECT_EQ(cases[0][1], static_cast<AttValue>(find_name("k5", att_value_name[1], 1, max_att_val[1])));
+    EXPECT_EQ(cases[1][1], MISSING_VALUE_BITS);
+    EXPECT_EQ(max_att_val[1], 2501);
+}
