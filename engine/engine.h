@@ -264,12 +264,14 @@ extern std::uint8_t stop_workers;           // set only by stop_thread_pool
 // Fork-join jobs inside one task (or on the main thread between passes):
 // parts of one piece of work that idle workers may run while the submitter
 // runs the rest. A job runs in the floating-point mode of its submitter, and
-// its result must not depend on which thread runs it.
+// its result must not depend on which thread runs it. A job never waits
+// (it may queue further jobs of its group), so the owner, which runs queued
+// jobs itself while it waits, never depends on an idle worker: workers that
+// are ending take no job.
 struct JobGroup {
-    // Jobs not yet finished, plus 1 for the submitter until finish_jobs, so
-    // the count falls to 0 exactly once, after the last submission.
-    std::atomic<int> pending{1};
-    platform::Semaphore* done = nullptr;  // released by the job that brings pending to 0
+    int pending = 0;                      // jobs queued or running; guarded by task_mutex
+    bool owner_waiting = false;           // guarded by task_mutex
+    platform::Semaphore* wake = nullptr;  // maximum 1: a job was queued or the last one ended
     std::atomic<int> failure{0};          // status of a job that ended the run
 };
 using JobBody = void (*)(void* argument);

@@ -25,8 +25,14 @@
 // Jobs: a task (or the main thread between passes) may split a large piece
 // of work, such as sorting a range, into jobs that wait on a second stack
 // under the same mutex and are signalled on the same semaphore; a woken
-// worker prefers a job to a task. The submitter runs queued jobs itself
-// while it waits for its group, so a signal may find nothing to do, and the
+// worker prefers a job to a task. A group's count of unfinished jobs is kept
+// under the mutex too. Its owner, in finish_jobs, runs queued jobs itself
+// and sleeps on the group's own semaphore only while none is queued; that
+// semaphore is released when a job of the group is queued (a running sort
+// job queues more) or its last job ends. So a group finishes even when no
+// worker is free or the workers are ending (the workbench stops the pool
+// while tasks may still run), and the group is left only after its last
+// job has let go of the mutex. A signal may thus find nothing to do, and the
 // worker simply waits again; a job runs inside the task that made it, so it
 // never ends a pass early.
 //
@@ -125,15 +131,10 @@ void run_job(const QueuedJob& job) {
         if (was_flush) platform::set_flush_to_zero_mode();
         else platform::set_default_fp_mode();
     }
-    if (job.group->pending.fetch_sub(1) == 1) (void)platform::release_semaphore(job.group->done);
-}
-
-// Takes the newest queued job, if any.
-bool take_job(QueuedJob* job) {
     platform::MutexLock lock(task_mutex);
-    if (job_count == 0) return false;
-    *job = job_stack[--job_count];
-    return true;
+    JobGroup* group = job.group;
+    group->pending -= 1;
+    if (group->pending == 0 && group->owner_waiting) (void)platform::release_semaphore(group->wake);
 }
 
 // The body of every worker; its argument is the worker's own context.
@@ -259,29 +260,41 @@ void free_context(PathContext* ctx) {
 }  // namespace
 
 void submit_job(JobGroup* group, JobBody body, void* argument) {
-    if (!group->done) {
-        group->done = platform::create_semaphore(0, 1);
-        if (!group->done) report_error(8, "", "");
-    }
-    group->pending.fetch_add(1);
     platform::MutexLock lock(task_mutex);
+    if (!group->wake) {
+        group->wake = platform::create_semaphore(0, 1);
+        if (!group->wake) report_error(8, "", "");
+    }
     if (job_count == job_capacity) {
         job_stack = realloc_array(job_stack, static_cast<std::uint64_t>(job_capacity) + TASK_STACK_STEP);
         job_capacity += TASK_STACK_STEP;
     }
+    // Counted only once stored: a failed growth leaves the group as it was.
     job_stack[job_count++] = QueuedJob{body, argument, group, platform::denormals_are_zero()};
+    group->pending += 1;
     signal_task();
+    if (group->owner_waiting) (void)platform::release_semaphore(group->wake);
 }
 
 void finish_jobs(JobGroup* group) {
-    QueuedJob job;
-    while (group->pending.load() > 1 && take_job(&job)) run_job(job);
-    // Not the last: the job that is will release done exactly once.
-    if (group->pending.fetch_sub(1) != 1) platform::wait_semaphore(group->done);
-    if (group->done) {
-        platform::destroy_semaphore(group->done);
-        group->done = nullptr;
+    for (;;) {
+        QueuedJob job;
+        {
+            platform::MutexLock lock(task_mutex);
+            group->owner_waiting = false;
+            if (group->pending == 0) break;
+            if (job_count > 0) {
+                job = job_stack[--job_count];
+            } else {
+                group->owner_waiting = true;
+                job.body = nullptr;
+            }
+        }
+        if (job.body) run_job(job);
+        else platform::wait_semaphore(group->wake);
     }
+    platform::destroy_semaphore(group->wake);
+    group->wake = nullptr;
     if (const int status = group->failure.load()) end_run(status);
 }
 

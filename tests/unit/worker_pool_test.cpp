@@ -48,3 +48,48 @@ TEST(WorkerPool, NoTaskIsLostPastTheSemaphoreMaximum) {
 }
 
 }  // namespace
+
+namespace {
+
+// A running job that queues another job of its group after the group's
+// owner has begun to wait: the workbench stops the pool while a task may
+// still be sorting, and a stopping worker takes no job, so the owner must
+// run such a job itself or it waits for ever.
+struct LateJob {
+    JobGroup* group;
+    std::atomic<bool> inner_ran{false};
+};
+
+void late_inner_job(void* argument) { static_cast<LateJob*>(argument)->inner_ran.store(true); }
+
+void late_outer_job(void* argument) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the owner waits by now
+    stop_workers = 1;
+    submit_job(static_cast<LateJob*>(argument)->group, late_inner_job, argument);
+}
+
+TEST(WorkerPool, OwnerRunsAJobQueuedWhileItWaits) {
+    build_tables({{"x"}}, {{cont(1)}, {cont(2)}});
+    worker_count = 2;
+    save_analysis = 0;
+    prepare_checking();
+    JobGroup group;
+    LateJob late{&group};
+    std::atomic<bool> finished{false};
+    std::thread owner([&] {
+        submit_job(&group, late_outer_job, &late);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));  // a worker takes it
+        finish_jobs(&group);
+        finished.store(true);
+    });
+    for (int i = 0; i < 500 && !finished.load(); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!finished.load()) {
+        owner.detach();  // blocked for good: leave the pool as it is
+        FAIL() << "the owner still waits for a queued job";
+    }
+    owner.join();
+    EXPECT_TRUE(late.inner_ran.load());
+    release_checking_data();
+}
+
+}  // namespace
