@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
-#include "engine/engine.h"
+#include "engine_tables.h"
 
 namespace {
 
@@ -37,6 +39,73 @@ TEST(TotalEntropy, CountsTimesBits) {
     const int pure[3] = {0, 4, 0};
     EXPECT_DOUBLE_EQ(compute_total_entropy(pure, 1, 2), 0.0);
     log2_table = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// What a discrete-target threshold evaluation leaves.
+struct ScanResult {
+    double gain;
+    double split_info;
+    float threshold;
+    std::vector<int> best_counts;  // rows 1..3, codes 1..T
+    std::vector<CaseRecord> order;
+    bool operator==(const ScanResult&) const = default;
+};
+
+// 80,000 cases, a target of 11 codes that follows x in bands, x with many
+// ties and N/A: the scan over the cuts is longer than 2^16 positions, so
+// with 8 workers it is cut into chunks, and near-equal gains of cuts in
+// different chunks must still go to the first.
+ScanResult scan_with(int workers, int band) {
+    std::vector<std::vector<AttValue>> rows;
+    std::uint32_t s = 5;
+    for (int i = 0; i < 80000; i++) {
+        s = s * 1103515245u + 12345u;
+        const int x = static_cast<int>((s >> 16) % 400);
+        s = s * 1103515245u + 12345u;
+        const int noise = static_cast<int>((s >> 16) % 100);
+        const int t = noise < 70 ? 2 + (x / band) % 10 : 2 + noise % 10;
+        rows.push_back({code(t), noise == 99 ? NA_VALUE_BITS : cont(static_cast<float>(x))});
+    }
+    build_tables({{"t", 11}, {"x"}}, rows);
+    worker_count = workers;
+    save_analysis = 0;
+    prepare_checking();
+    target_att = 1;
+    has_na[2] = 1;
+    min_subset_discrete = 70;
+    for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
+    PathContext* ctx = main_context;
+    count_target_values(0, max_case, ctx);
+    ctx->subset_entropy = compute_total_entropy(ctx->target_counts, 1, 11) / (max_case + 1);
+    ctx->sampling_fraction = 0.5;  // mf 35, and no branch tests
+    ctx->gain[2] = -1;
+    evaluate_threshold_split_discrete_target(2, 0, max_case, ctx);
+    ScanResult r{ctx->gain[2], ctx->split_info[2], ctx->threshold[2], {}, {cases, cases + max_case + 1}};
+    for (int row = 1; row <= 3; row++)
+        for (int c = 1; c <= 11; c++) r.best_counts.push_back(ctx->best_branch_target_counts[row][c]);
+    release_checking_data();
+    return r;
+}
+
+TEST(ThresholdSplitDiscreteTarget, SameCutForAnyWorkerCount) {
+    for (int band : {40, 400, 7}) {
+        const ScanResult one = scan_with(1, band);
+        const ScanResult eight = scan_with(8, band);
+        EXPECT_GT(one.gain, 1e-6) << band;
+        EXPECT_EQ(one.gain, eight.gain) << band;
+        EXPECT_EQ(one.split_info, eight.split_info) << band;
+        EXPECT_EQ(one.threshold, eight.threshold) << band;
+        EXPECT_EQ(one.best_counts, eight.best_counts) << band;
+        // The records differ between the runs; their values must not.
+        ASSERT_EQ(one.order.size(), eight.order.size());
+        bool same = true;
+        for (std::size_t i = 0; i < one.order.size(); i++) same = same && one.order[i][2] == eight.order[i][2];
+        EXPECT_TRUE(same) << band;
+    }
 }
 
 }  // namespace
