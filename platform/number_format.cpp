@@ -8,7 +8,7 @@
 namespace platform {
 namespace {
 
-struct Spec {
+struct Conversion {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;  // -1: none given
@@ -17,7 +17,7 @@ struct Spec {
 };
 
 // Pads body (already holding sign/prefix in prefix) to the width.
-void emit(std::string& out, const Spec& s, const std::string& prefix, const std::string& body,
+void emit(std::string& out, const Conversion& s, const std::string& prefix, const std::string& body,
           bool zero_pad_allowed) {
     const std::size_t len = prefix.size() + body.size();
     const std::size_t width = s.width > 0 ? static_cast<std::size_t>(s.width) : 0;
@@ -52,7 +52,7 @@ void widen_exponent(std::string& body) {
     if (digits < 3) body.insert(digits_at, 3 - digits, '0');
 }
 
-void format_floating(std::string& out, const Spec& s, double value) {
+void format_floating(std::string& out, const Conversion& s, double value) {
     std::string prefix;
     const bool negative = std::signbit(value);
     if (negative) prefix = "-";
@@ -95,7 +95,7 @@ void format_floating(std::string& out, const Spec& s, double value) {
     emit(out, s, prefix, body, true);
 }
 
-void format_integer(std::string& out, const Spec& s, std::uint64_t magnitude, bool negative) {
+void format_integer(std::string& out, const Conversion& s, std::uint64_t magnitude, bool negative) {
     std::string prefix;
     if (negative) prefix = "-";
     else if (s.plus && (s.conversion == 'd' || s.conversion == 'i')) prefix = "+";
@@ -137,7 +137,7 @@ void vformat_append(std::string& out, const char* f, std::va_list ap) {
             ++f;
             continue;
         }
-        Spec s;
+        Conversion s;
         for (;; ++f) {
             if (*f == '-') s.left = true;
             else if (*f == '+') s.plus = true;

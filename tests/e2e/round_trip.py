@@ -221,10 +221,10 @@ def main():
     args.program = program
 
     failures = 0
-    for spec in args.datasets:
+    for dataset in args.datasets:
         rows = None
-        if spec.startswith("generated:"):
-            _, seed, count = spec.split(":")
+        if dataset.startswith("generated:"):
+            _, seed, count = dataset.split(":")
             stem, options = "generated", []
             scratch = os.path.join(os.path.abspath(args.scratch), "generated-" + seed)
             shutil.rmtree(scratch, ignore_errors=True)
@@ -233,8 +233,8 @@ def main():
                 f.write(generated_names())
             rows = generated_cases(int(seed), int(count))
             write_rows(os.path.join(scratch, stem + ".data"), rows)
-        elif spec.startswith("bench:"):
-            _, count, atts, seed = spec.split(":")
+        elif dataset.startswith("bench:"):
+            _, count, atts, seed = dataset.split(":")
             stem, options = "bench", []
             scratch = os.path.join(os.path.abspath(args.scratch), "bench-" + "-".join((count, atts, seed)))
             shutil.rmtree(scratch, ignore_errors=True)
@@ -242,7 +242,7 @@ def main():
             maker = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "bench", "make_dataset.py")
             subprocess.run([sys.executable, maker, stem, count, atts, seed], cwd=scratch, check=True)
         else:
-            path, _, opts = spec.partition(":")
+            path, _, opts = dataset.partition(":")
             options = [o for o in opts.split(",") if o]
             stem = os.path.basename(path)
             scratch = os.path.join(os.path.abspath(args.scratch), stem + "".join(options))
@@ -256,9 +256,9 @@ def main():
         count = len(re.findall(rb"\ncase \d+:", check_report)) if check_report else 0
         if problems:
             failures += 1
-            print("FAIL %s: %s" % (spec, "\n".join(problems)))
+            print("FAIL %s: %s" % (dataset, "\n".join(problems)))
         else:
-            print("ok   %s (%d possible anomalies)" % (spec, count))
+            print("ok   %s (%d possible anomalies)" % (dataset, count))
     print("%d of %d data sets passed" % (len(args.datasets) - failures, len(args.datasets)))
     return 1 if failures else 0
 
