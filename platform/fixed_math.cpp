@@ -9,6 +9,20 @@
 // build forbids contraction), so they give the same result everywhere. The
 // algorithms are the classic argument reductions with minimax polynomials,
 // accurate to less than one unit in the last place.
+//
+// fixed_log and fixed_exp are transcriptions, with the same constants and
+// steps, of the C routines of the freely distributable math library, whose
+// notice is kept here as it asks:
+//
+// ====================================================
+// Copyright (C) 1993 by Sun Microsystems, Inc. All rights reserved.
+//
+// Developed at SunPro, a Sun Microsystems, Inc. business.
+// Permission to use, copy, modify, and distribute this
+// software is freely granted, provided that this notice
+// is preserved.
+// ====================================================
+
 #include <cstdint>
 #include <cstring>
 
