@@ -76,6 +76,14 @@ std::string text_of(HWND window) {
 }
 
 namespace {
+// A top-level window's caption as the window system keeps it, read without
+// a message, so that a window whose thread is busy still answers.
+std::string caption_of(HWND window) {
+    char text[1024] = "";
+    GetWindowTextA(window, text, sizeof text);
+    return text;
+}
+
 struct Search {
     DWORD pid;
     const char* class_name;
@@ -89,7 +97,7 @@ BOOL CALLBACK match_window(HWND window, LPARAM data) {
     GetWindowThreadProcessId(window, &pid);
     if (pid != s->pid || !IsWindowVisible(window)) return TRUE;
     if (class_of(window) != s->class_name) return TRUE;
-    if (s->title[0] && text_of(window) != s->title) return TRUE;
+    if (s->title[0] && caption_of(window) != s->title) return TRUE;
     s->found = window;
     return FALSE;
 }
@@ -110,7 +118,7 @@ BOOL CALLBACK match_title(HWND window, LPARAM data) {
 BOOL CALLBACK collect_static(HWND window, LPARAM data) {
     std::string* out = reinterpret_cast<std::string*>(data);
     if (class_of(window) == "Static") {
-        const std::string t = text_of(window);
+        const std::string t = caption_of(window);
         if (!t.empty()) {
             if (!out->empty()) *out += "|";
             *out += t;

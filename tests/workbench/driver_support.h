@@ -40,7 +40,7 @@ bool wait_gone(HWND window, DWORD ms = DEFAULT_WAIT_MS);
 HWND find_window_titled(const char* part);
 
 // The texts of a window's static children, joined by "|" (a message box's
-// text, for instance).
+// text, for instance), read without messages.
 std::string static_texts(HWND window);
 
 // Memory in another process, for the controls' messages that take pointers.

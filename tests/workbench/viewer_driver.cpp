@@ -3,11 +3,15 @@
 // its colours on the screen; Select All and Copy against the rich text the
 // logic library makes for the same file; Copy without a selection and with
 // the clipboard held; keys, the scroll bar's thumb, mouse selection with
-// auto-scroll; Print without a printer; WordPad and Exit. Screenshots go to
-// the screenshot folder.
+// auto-scroll; Print without a printer; WordPad and Exit. Then, when
+// run-viewer has a print server for it (QUORVEX_PRINT_HANDSHAKE names the
+// folder where the two agree), a second workbench prints for real: a short
+// report, a long one closed and printed again while it spools, and one
+// cancelled with Escape in the print box. Screenshots go to the screenshot
+// folder, with the text each held document must carry.
 //
 // Usage: viewer_driver <workbench.exe> <scratch folder> <screenshot folder>
-// (as run-driver passes them). quorvex.exe lies beside the workbench. Prints
+// (as run-driver passes them, started by run-viewer). quorvex.exe lies beside the workbench. Prints
 // one "ok" / "not ok" line per check and a closing count; the exit status is
 // 0 only when every check passed.
 #include <windows.h>
@@ -43,22 +47,37 @@ std::string shots;
 std::string program_folder;  // the workbench's, with quorvex.exe and the probe
 UINT rtf_format = 0;
 
-// The viewer's cell size as the workbench computes it: 9 pt Courier by the
-// font rule on the screen.
-int view_line_height = 0;
-int view_char_width = 0;
-
-void measure_view_font() {
-    HDC dc = GetDC(nullptr);
+// The text metrics of the report font on a device, made by the
+// workbench's font rule: Courier of tenths of a point by the device's
+// vertical resolution.
+TEXTMETRICA report_font_metrics(HDC dc, int tenths) {
+    const int saved = SaveDC(dc);
+    SetGraphicsMode(dc, GM_ADVANCED);
+    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    POINT height = {0, font_device_height(GetDeviceCaps(dc, LOGPIXELSY), tenths)};
+    DPtoLP(dc, &height, 1);
     LOGFONTA font = {};
-    font.lfHeight = font_height_of_logical(font_device_height(GetDeviceCaps(dc, LOGPIXELSY), 90));
+    font.lfHeight = font_height_of_logical(height.y);
     lstrcpyA(font.lfFaceName, "Courier");
+    RestoreDC(dc, saved);
     HFONT f = CreateFontIndirectA(&font);
     HGDIOBJ old = SelectObject(dc, f);
     TEXTMETRICA tm = {};
     GetTextMetricsA(dc, &tm);
     SelectObject(dc, old);
     DeleteObject(f);
+    return tm;
+}
+
+// The viewer's cell size: 9 pt on the screen.
+int view_line_height = 0;
+int view_char_width = 0;
+
+void measure_view_font() {
+    HDC dc = GetDC(nullptr);
+    const TEXTMETRICA tm = report_font_metrics(dc, 90);
     ReleaseDC(nullptr, dc);
     view_line_height = tm.tmHeight + tm.tmExternalLeading;
     view_char_width = tm.tmAveCharWidth;
@@ -180,6 +199,15 @@ void sync(HWND window) {
     SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
 }
 
+// Sends a message and returns once the viewer has handled it. Messages
+// sent from another thread are served before posted ones, so everything
+// whose order matters goes this way; only what opens a modal box (whose
+// message loop would hold the reply) is posted.
+void send(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    DWORD_PTR r = 0;
+    SendMessageTimeoutA(window, message, wparam, lparam, SMTO_NORMAL, 20000, &r);
+}
+
 void start(const std::string& exe) {
     wb.main = start_workbench(exe, scratch, &wb.process);
     if (!wb.main) return;
@@ -205,7 +233,7 @@ HWND open_viewer(int review_command) {
 }
 
 void close_viewer(HWND viewer) {
-    PostMessageA(viewer, WM_COMMAND, VIEW_EXIT, 0);
+    send(viewer, WM_COMMAND, VIEW_EXIT, 0);
     check(wait_gone(viewer), "Exit closes the viewer");
 }
 
@@ -213,8 +241,7 @@ int scroll_pos(int bar) { return results_scroll(wb.probe, bar); }
 
 // Posts a message and waits for the scroll position to settle on want.
 void expect_scroll(HWND viewer, UINT message, WPARAM wparam, int bar, int want, const std::string& what) {
-    PostMessageA(viewer, message, wparam, 0);
-    sync(viewer);
+    send(viewer, message, wparam, 0);
     wait_until([&] { return scroll_pos(bar) == want; }, 3000);
     check(scroll_pos(bar) == want, what + ": position " + std::to_string(want),
           "got " + std::to_string(scroll_pos(bar)));
@@ -259,12 +286,11 @@ void real_report(const std::string& report) {
 
     // Select All and Copy: exactly the logic library's document, and only
     // that format.
-    PostMessageA(viewer, WM_COMMAND, VIEW_SELECT_ALL, 0);
+    send(viewer, WM_COMMAND, VIEW_SELECT_ALL, 0);
     sync(viewer);
     check(wait_until([&] { return client_area_has_colour(viewer, row_rect(viewer, 1), YELLOW); }, 3000),
           "Select All shows the yellow band");
-    PostMessageA(viewer, WM_COMMAND, VIEW_COPY, 0);
-    sync(viewer);
+    send(viewer, WM_COMMAND, VIEW_COPY, 0);
     const std::string want = expected_rich_text(lines, 0, static_cast<int>(lines.size()) - 1);
     std::string got;
     wait_until([&] { return (got = clipboard_data(rtf_format)) == want; }, 5000);
@@ -314,9 +340,8 @@ void zero_report(const std::string& report) {
     // 6 blank, 7 the count line (row 8).
     check(client_area_has_colour(viewer, row_rect(viewer, 8), GREEN), "a count of 0 anomalies is green");
     check(!client_area_has_colour(viewer, row_rect(viewer, 8), RED), "and not red");
-    PostMessageA(viewer, WM_COMMAND, VIEW_SELECT_ALL, 0);
-    PostMessageA(viewer, WM_COMMAND, VIEW_COPY, 0);
-    sync(viewer);
+    send(viewer, WM_COMMAND, VIEW_SELECT_ALL, 0);
+    send(viewer, WM_COMMAND, VIEW_COPY, 0);
     const std::vector<std::string> lines = lines_of(report);
     const std::string want = expected_rich_text(lines, 0, static_cast<int>(lines.size()) - 1);
     wait_until([&] { return clipboard_data(rtf_format) == want; }, 5000);
@@ -362,9 +387,9 @@ void scrolling_and_selection(const std::string& report) {
     expect_scroll(viewer, WM_VSCROLL, SB_TOP, SB_VERT, 0, "the bar's top request");
 
     // Press on line 2 (row 3), drag to line 4 (row 5), release there.
-    PostMessageA(viewer, WM_LBUTTONDOWN, MK_LBUTTON, at_row(3));
-    PostMessageA(viewer, WM_MOUSEMOVE, MK_LBUTTON, at_row(5));
-    PostMessageA(viewer, WM_LBUTTONUP, 0, at_row(5));
+    send(viewer, WM_LBUTTONDOWN, MK_LBUTTON, at_row(3));
+    send(viewer, WM_MOUSEMOVE, MK_LBUTTON, at_row(5));
+    send(viewer, WM_LBUTTONUP, 0, at_row(5));
     sync(viewer);
     bool band = wait_until([&] { return client_area_has_colour(viewer, row_rect(viewer, 5), YELLOW); }, 3000);
     check(band && client_area_has_colour(viewer, row_rect(viewer, 3), YELLOW) &&
@@ -376,43 +401,41 @@ void scrolling_and_selection(const std::string& report) {
     const RECT margin = {0, 3 * view_line_height, view_char_width, 6 * view_line_height};
     check(!client_area_has_colour(viewer, margin, YELLOW), "the left margin cell stays white");
     shot(viewer, shots, "viewer-selection");
-    PostMessageA(viewer, WM_COMMAND, VIEW_COPY, 0);
-    sync(viewer);
+    send(viewer, WM_COMMAND, VIEW_COPY, 0);
     std::string want = expected_rich_text(lines, 2, 4);
     wait_until([&] { return clipboard_data(rtf_format) == want; }, 5000);
     check(clipboard_data(rtf_format) == want, "Copy puts lines 2 to 4 on the clipboard");
 
     // Dragging into the last full row scrolls one line per move; into the
     // margin row back up until line 0 is at the top.
-    PostMessageA(viewer, WM_LBUTTONDOWN, MK_LBUTTON, at_row(3));
-    for (int i = 0; i < 3; i++) PostMessageA(viewer, WM_MOUSEMOVE, MK_LBUTTON, at_row(rows - 1));
+    send(viewer, WM_LBUTTONDOWN, MK_LBUTTON, at_row(3));
+    for (int i = 0; i < 3; i++) send(viewer, WM_MOUSEMOVE, MK_LBUTTON, at_row(rows - 1));
     sync(viewer);
     wait_until([&] { return scroll_pos(SB_VERT) == 3; }, 3000);
     check(scroll_pos(SB_VERT) == 3, "three moves in the last full row scroll three lines down",
           "got " + std::to_string(scroll_pos(SB_VERT)));
-    for (int i = 0; i < 5; i++) PostMessageA(viewer, WM_MOUSEMOVE, MK_LBUTTON, at_row(0));
+    for (int i = 0; i < 5; i++) send(viewer, WM_MOUSEMOVE, MK_LBUTTON, at_row(0));
     sync(viewer);
     wait_until([&] { return scroll_pos(SB_VERT) == 0; }, 3000);
     check(scroll_pos(SB_VERT) == 0, "moves in the margin row scroll back to line 0 and no further",
           "got " + std::to_string(scroll_pos(SB_VERT)));
     // Released in the margin row at the top: from line 0 to the anchor.
-    PostMessageA(viewer, WM_LBUTTONUP, 0, at_row(0));
-    PostMessageA(viewer, WM_COMMAND, VIEW_COPY, 0);
-    sync(viewer);
+    send(viewer, WM_LBUTTONUP, 0, at_row(0));
+    send(viewer, WM_COMMAND, VIEW_COPY, 0);
     want = expected_rich_text(lines, 0, 2);
     wait_until([&] { return clipboard_data(rtf_format) == want; }, 5000);
     check(clipboard_data(rtf_format) == want, "released in the margin row: Copy takes lines 0 to 2");
 
     // A click below the text after End: a selection past the last line
     // copies the prologue and the closing brace only.
-    PostMessageA(viewer, WM_KEYDOWN, VK_END, 0);
-    PostMessageA(viewer, WM_LBUTTONDOWN, MK_LBUTTON, at_row(rows));
-    PostMessageA(viewer, WM_LBUTTONUP, 0, at_row(rows));
-    PostMessageA(viewer, WM_COMMAND, VIEW_COPY, 0);
-    sync(viewer);
+    send(viewer, WM_KEYDOWN, VK_END, 0);
+    send(viewer, WM_LBUTTONDOWN, MK_LBUTTON, at_row(rows));
+    send(viewer, WM_LBUTTONUP, 0, at_row(rows));
+    send(viewer, WM_COMMAND, VIEW_COPY, 0);
     want = std::string(RICH_TEXT_PROLOGUE) + "}";
     wait_until([&] { return clipboard_data(rtf_format) == want; }, 5000);
-    check(clipboard_data(rtf_format) == want, "a click below the text copies an empty document");
+    check(clipboard_data(rtf_format) == want, "a click below the text copies an empty document",
+          clipboard_data(rtf_format).substr(std::string(RICH_TEXT_PROLOGUE).size(), 120));
     close_viewer(viewer);
 }
 
@@ -430,9 +453,195 @@ void switch_to_wordpad() {
     }
 }
 
+// ---------------------------------------------------------------------------
+// Printing to the queue of the private print server that run-viewer starts.
+// Its queue is stopped, so every document Wine sends stays in the server's
+// spool folder as the PostScript Wine made; run-viewer turns each into PDF
+// and checks its pages against the expectation files written here.
+
+std::string print_spool;  // Windows form of the spool folder; empty: no server
+
+// The documents held in the spool: "d<job>-001" files.
+int held_jobs() {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((print_spool + "\\d*-001").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do n++;
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return n;
+}
+
+// The layout of the print server's queue, which is Wine's default printer.
+// Named, not asked for: in a Wine session only the first process that loads
+// the spooler library takes in the print server's printers, and that must
+// be the workbench, so the driver never links it.
+PageLayout printer_layout() {
+    HDC dc = CreateDCA("WINSPOOL", "QuorvexPDF", nullptr, nullptr);
+    if (!dc) return {};
+    const TEXTMETRICA tm = report_font_metrics(dc, 80);
+    const PageLayout page = page_layout(tm.tmHeight, tm.tmExternalLeading, tm.tmAveCharWidth,
+                                        GetDeviceCaps(dc, VERTRES), GetDeviceCaps(dc, HORZRES));
+    DeleteDC(dc);
+    return page;
+}
+
+// What job number job of the spool must hold: a first line with the layout
+// ("layout <line height> <char width> <lines per page> <chars per line>
+// <left> <top>"), then each page's lines, cut as printing cuts them, each
+// page ended by a form feed.
+void write_print_expectation(int job, const std::vector<std::string>& lines, const PageLayout& page) {
+    std::string text = "layout " + std::to_string(page.line_height) + " " + std::to_string(page.char_width) +
+                       " " + std::to_string(page.lines_per_page) + " " + std::to_string(page.chars_per_line) +
+                       " " + std::to_string(page.left) + " " + std::to_string(page.top) + "\n";
+    const int count = static_cast<int>(lines.size());
+    for (const int first : page_first_lines(count, page.lines_per_page)) {
+        for (int j = 0; j < page.lines_per_page && first + j < count; j++)
+            text += plain_text_of_line(lines[static_cast<std::size_t>(first + j)].c_str(), page.chars_per_line) +
+                    "\n";
+        text += "\f";
+    }
+    write_file(shots + "\\print-expected-" + std::to_string(job) + ".txt", text);
+}
+
+// Print, and OK in the print dialog, which starts from the default printer.
+bool print_through_dialog(HWND viewer) {
+    PostMessageA(viewer, WM_COMMAND, VIEW_PRINT, 0);
+    HWND dialog = wait_top_window(wb.pid(), "#32770", "Print");
+    if (!dialog) return false;
+    static int shown = 0;
+    if (shown++ == 0) shot(dialog, shots, "print-dialog");
+    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    return wait_gone(dialog);
+}
+
+HWND focus_of(HWND window) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+    return info.hwndFocus;
+}
+
+// Whether the workbench's user-interface thread serves a message within
+// ten seconds.
+bool workbench_responds() {
+    DWORD_PTR r = 0;
+    return SendMessageTimeoutA(wb.main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r) != 0;
+}
+
+void print_report(const std::string& report) {
+    write_file(report, long_report(120));
+    HWND viewer = open_viewer(CMD_REVIEW_NEW);
+    if (!viewer) return check(false, "viewer opens for printing");
+    const PageLayout page = printer_layout();
+    check(page.lines_per_page > 0, "the print server's queue is a printer of Wine's",
+          "lines per page " + std::to_string(page.lines_per_page));
+    const int jobs = held_jobs();
+    check(print_through_dialog(viewer), "Print shows the print dialog, and OK closes it");
+    check(wait_until([&] { return held_jobs() == jobs + 1; }, 60000), "the document reaches the print server");
+    sync(viewer);
+    check(IsWindowEnabled(wb.main) != 0, "after printing the main window is enabled again");
+    check(find_top_window(wb.pid(), "#32770", "Printing results file") == nullptr, "and the print box is gone");
+    check(wait_until([&] { return focus_of(viewer) == viewer; }, 3000), "and the focus is on the viewer");
+    write_print_expectation(jobs + 1, lines_of(report), page);
+    close_viewer(viewer);
+}
+
+// While a long document prints: Print again is refused, and Exit closes the
+// viewer without taking the lines from the page loop. During the spooling
+// the user-interface thread serves messages only from the abort procedure,
+// between pages, so every wait here is long.
+void print_while_closing(const std::string& report) {
+    write_file(report, long_report(1500));
+    HWND viewer = open_viewer(CMD_REVIEW_NEW);
+    if (!viewer) return check(false, "viewer opens on the long report");
+    const int jobs = held_jobs();
+    const DWORD start = GetTickCount();
+    check(print_through_dialog(viewer), "Print of a long report");
+    // Queued now, served by the abort procedure once the document has
+    // started: the page loop is running by then.
+    PostMessageA(viewer, WM_COMMAND, VIEW_PRINT, 0);
+    PostMessageA(viewer, WM_COMMAND, VIEW_EXIT, 0);
+    HWND box = wait_top_window(wb.pid(), "#32770", "Printing results file", 20000);
+    check(box != nullptr, "the box \"Printing results file\" shows while pages are spooled");
+    if (!box) return;
+    std::printf("# box at %lu ms\n", GetTickCount() - start);
+    check(IsWindowEnabled(wb.main) == 0, "the main window is disabled while printing");
+    check(wait_gone(viewer, 120000), "Exit closes the viewer while the document prints");
+    std::printf("# viewer gone at %lu ms, %d held\n", GetTickCount() - start, held_jobs() - jobs);
+    check(IsWindow(box) && IsWindowVisible(box), "the document was still printing when the viewer closed");
+    check(save_screenshot(box, shots + "\\print-box.bmp"), "screenshot print-box");
+    check(static_texts(box) == "Sending|hospital.newquor|to print spooler.",
+          "the box: \"Sending\", the file, \"to print spooler.\"", static_texts(box));
+    check(find_top_window(wb.pid(), "#32770", "Print") == nullptr, "a second Print while printing is refused");
+    wait_until([&] { return held_jobs() == jobs + 1; }, 300000);
+    std::printf("# document held at %lu ms\n", GetTickCount() - start);
+    check(wait_gone(box, 300000), "the print box goes when the document is done");
+    std::printf("# the long document printed in %lu ms\n", GetTickCount() - start);
+    check(find_top_window(wb.pid(), "#32770", "Print") == nullptr, "no print dialog came after it either");
+    check(held_jobs() == jobs + 1, "the document reaches the server whole");
+    const bool responds = workbench_responds();
+    check(responds && wait_until([&] { return IsWindowEnabled(wb.main) != 0; }, 5000),
+          "the workbench goes on, its main window enabled",
+          std::string(responds ? "responds" : "does not respond") +
+              (IsWindowEnabled(wb.main) ? ", enabled" : ", disabled"));
+    write_print_expectation(jobs + 1, lines_of(report), printer_layout());
+}
+
+// Escape in the print box acts as Cancel: the box goes and the main window
+// is enabled at once; the page loop stops after its page and the document
+// is abandoned. Until the page loop's abort procedure serves the box, a
+// key may be taken by another message loop of the window system's (which
+// does not make it a command of the box), so Escape is pressed again until
+// the box is gone.
+void print_cancelled(const std::string& report) {
+    HWND viewer = open_viewer(CMD_REVIEW_NEW);
+    if (!viewer) return check(false, "viewer opens to cancel a print");
+    const int jobs = held_jobs();
+    check(print_through_dialog(viewer), "Print of the long report again");
+    HWND box = wait_top_window(wb.pid(), "#32770", "Printing results file", 20000);
+    check(box != nullptr, "the print box shows");
+    if (!box) return close_viewer(viewer);
+    const DWORD start = GetTickCount();
+    int presses = 0;
+    while (IsWindow(box) && GetTickCount() - start < 120000) {
+        PostMessageA(GetDlgItem(box, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 1);
+        presses++;
+        wait_gone(box, 250);
+    }
+    check(!IsWindow(box), "Escape in the print box closes it");
+    std::printf("# the box went after %d presses of Escape\n", presses);
+    check(IsWindowEnabled(wb.main) != 0, "and enables the main window with it");
+    check(wait_until([&] { return focus_of(viewer) == viewer; }, 5000), "the focus is on the viewer");
+    // Print is refused until the page loop has ended; then it shows the
+    // print dialog, which is cancelled.
+    HWND dialog = nullptr;
+    while (!dialog && GetTickCount() - start < 120000) {
+        PostMessageA(viewer, WM_COMMAND, VIEW_PRINT, 0);
+        dialog = wait_top_window(wb.pid(), "#32770", "Print", 1000);
+    }
+    check(dialog != nullptr, "after Cancel the page loop ends and Print works again");
+    std::printf("# the cancelled document ended %lu ms after the first Escape\n", GetTickCount() - start);
+    if (dialog) {
+        PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        check(wait_gone(dialog), "the print dialog is cancelled");
+    }
+    // A document sent would reach the server within this wait.
+    wait_until([&] { return held_jobs() != jobs; }, 3000);
+    const int held = held_jobs();
+    check(held == jobs, "a cancelled document is abandoned, not sent", std::to_string(held - jobs) + " sent");
+    close_viewer(viewer);
+}
+
 void exit_program() {
     command(CMD_EXIT);
     check(WaitForSingleObject(wb.process.hProcess, 20000) == WAIT_OBJECT_0, "Exit ends the program");
+}
+
+void end_workbench() {
+    if (wb.process.hProcess && WaitForSingleObject(wb.process.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(wb.process.hProcess, 1);
 }
 
 }  // namespace
@@ -459,6 +668,10 @@ int main(int argc, char** argv) {
     const DWORD status = run_checker("hospital", report);
     check(status == 0, "quorvex.exe -f hospital writes hospital.quor", "status " + std::to_string(status));
 
+    // run-viewer names a print server socket for the whole Wine session
+    // (the workbench's printer list follows the server reachable when it
+    // starts) and starts the server only once asked: first no printer,
+    // whatever the machine has.
     start(exe);
     if (wb.main) {
         locate(scratch + "\\hospital.data");
@@ -468,8 +681,35 @@ int main(int argc, char** argv) {
         switch_to_wordpad();
         exit_program();
     }
-    if (wb.process.hProcess && WaitForSingleObject(wb.process.hProcess, 0) == WAIT_TIMEOUT)
-        TerminateProcess(wb.process.hProcess, 1);
+    end_workbench();
+
+    char handshake[MAX_PATH] = "";
+    if (GetEnvironmentVariableA("QUORVEX_PRINT_HANDSHAKE", handshake, sizeof handshake)) {
+        const std::string folder = windows_path(handshake);
+        write_file(folder + "\\want-printer", "");
+        std::string spool;
+        wait_until([&] {
+            spool = read_file(folder + "\\printer-ready");
+            return spool != "<none>" || read_file(folder + "\\no-printer") != "<none>";
+        }, 60000);
+        if (spool != "<none>" && !spool.empty()) {
+            print_spool = windows_path(spool);
+            wb = Workbench();
+            start(exe);
+            if (wb.main) {
+                locate(scratch + "\\hospital.data");
+                print_report(scratch + "\\hospital.newquor");
+                print_while_closing(scratch + "\\hospital.newquor");
+                print_cancelled(scratch + "\\hospital.newquor");
+                exit_program();
+            }
+            end_workbench();
+        } else {
+            std::printf("# no print server: real printing not exercised\n");
+        }
+    } else {
+        std::printf("# no print server: real printing not exercised\n");
+    }
     std::printf("%d passed, %d failed\n", passed_count(), failed_count());
     return failed_count() == 0 && passed_count() > 0 ? 0 : 1;
 }
