@@ -137,7 +137,13 @@ void print_normal_share(int n, float fraction) {
     out_printf("%.*f%%", n < 1000 ? 1 : 2, static_cast<double>(percent));
 }
 
-constexpr double POWERS_OF_TEN[7] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+// 10^p for a print precision p (0..255, as a saved header may give it): a
+// product of tens, exact up to 10^22 and the same bits on every platform.
+double power_of_ten(int p) {
+    double scale = 1;
+    for (int i = 0; i < p; i++) scale *= 10;
+    return scale;
+}
 
 void print_anomaly(int position, const AnomalyDescription* d, float score) {
     const int n = d->subset_size;
@@ -160,7 +166,7 @@ void print_anomaly(int position, const AnomalyDescription* d, float score) {
         }
     } else {
         const float m = log_scale[t] ? static_cast<float>(platform::fixed_exp(d->center)) : d->center;
-        const double scale = POWERS_OF_TEN[att_prec[t] <= 6 ? att_prec[t] : 6];
+        const double scale = power_of_ten(att_prec[t]);
         const float shown = static_cast<float>(std::floor(m * scale + 0.5) / scale);
         const char* relation = cell_value(position, t) > m ? "<=" : ">=";
         const std::string mean_text = formatted(shown, t);

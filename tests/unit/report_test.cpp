@@ -62,6 +62,18 @@ TEST_F(ReportTest, SingularCountAndPercentages) {
               "\ncase 12:  [0.125]\n\ty = 21  (101 cases, mean 13, 99.0% <= 19)\n");
 }
 
+// A saved analysis may carry any precision its header reader accepts: the
+// shown mean keeps att_prec decimals, here 7, not a capped 6.
+TEST_F(ReportTest, MeanKeepsEveryDecimalOfTheSavedPrecision) {
+    att_prec[1] = 7;
+    set_case_anomaly(0, describe(0.012345678f, 1, 1, 40), 0.5f);
+    CapturedOutput out;
+    report_anomalies();
+    EXPECT_EQ(out.text(),
+              "\n1 possible anomaly identified\n"
+              "\ncase 1:  [0.500]\n\ty = 10  (40 cases, mean 0.0123457, 39 <= 1)\n");
+}
+
 TEST_F(ReportTest, TestCasesNumberedFromOneAndListed) {
     last_data_case = 7;
     set_case_anomaly(3, describe(15, 20, 2, 1000), 0.5f);
