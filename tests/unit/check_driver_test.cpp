@@ -16,13 +16,21 @@ std::string check_and_report(int workers) {
     return out.text();
 }
 
+// 100..139 and 300 (41 cases): quartiles 110, 120, 130 give v = 1, so the
+// plain scale; no tail is cut (only 300 lies in one, k = 2). The whole-data
+// test (k = 2) estimates mean 120 and SD 11.9345 from 102..138; the walk
+// from 138 (1.51 SD) to 139 (1.59) meets the gap to 300 (15.08 SD), so 300
+// is the one high outlier, score 1 / 15.08^2 = 0.0044, limit 139, and
+// 41 x (1 - 1/41) = 40 normal cases. With one attribute there is no split.
 TEST(CheckDriver, WholeDataOutlierBeyondTheGap) {
     std::vector<std::vector<AttValue>> rows;
     for (int i = 0; i < 40; i++) rows.push_back({cont(100.0f + i)});
     rows.push_back({cont(300.0f)});
     build_tables({{"x"}}, rows);
     const std::string text = check_and_report(1);
-    std::printf("%s", text.c_str());
+    EXPECT_EQ(text,
+              "\n1 possible anomaly identified\n"
+              "\ncase 41:  [0.004]\n\tx = 300  (41 cases, mean 120, 40 <= 139)\n");
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "engine_tables.h"
+#include "sift/sift.h"
+#include "test_support.h"
+
+namespace {
+
+// What the screening of one continuous attribute x left behind.
+struct Screening {
+    std::string output;    // lines under the attribute's heading
+    std::string records;   // "2" and "3" records written to the analysis file
+    bool log_scale;
+    bool excluded;         // SSTAT_NOT_CHECKED added
+    float low_limit;
+    float high_limit;
+};
+
+// Screens x over the given values as the preliminaries do: missing values
+// first, then prepare_continuous_attribute on the known ones, with saving on.
+Screening screen(const std::vector<AttValue>& cells) {
+    std::vector<std::vector<AttValue>> rows;
+    for (AttValue c : cells) rows.push_back({c});
+    build_tables({{"x"}}, rows);
+    worker_count = 1;
+    save_analysis = 1;
+    description_count = 0;
+    prepare_checking();
+    min_subset_continuous = 35;
+    low_tail_first = 0;
+    low_tail_last = -1;
+    high_tail_first = max_case + 1;
+    target_att = 1;
+    attribute_header_printed = 0;
+    main_context->count = -1;
+    main_context->text_length = 0;
+    std::FILE* file = std::tmpfile();
+    analysis_file = file;
+    Screening result;
+    {
+        CapturedOutput out;
+        prepare_continuous_attribute(move_missing_to_front(1, 0, max_case));
+        result.output = out.text();
+    }
+    std::fflush(file);
+    std::rewind(file);
+    for (int c; (c = std::fgetc(file)) != EOF;) result.records += static_cast<char>(c);
+    std::fclose(file);
+    analysis_file = nullptr;
+    result.log_scale = log_scale[1] != 0;
+    result.excluded = (special_status[1] & SSTAT_NOT_CHECKED) != 0;
+    result.low_limit = low_limit[1];
+    result.high_limit = high_limit[1];
+    release_checking_data();
+    return result;
+}
+
+std::vector<AttValue> powers_of_root_two(int count) {
+    std::vector<AttValue> v;
+    for (int i = 0; i < count; i++) v.push_back(cont(static_cast<float>(std::pow(2.0, i / 4.0))));
+    return v;
+}
+
+// 2^(i/4): v = (L - Q1) / (Q3 - L) is about 0.17 while the log ratio is
+// 0.9, nearer 1, so the attribute goes on log scale. 1..40 gives v = 0.9
+// and a log ratio of about 1.47: plain scale.
+TEST(ContinuousPreliminaries, LogScaleForRightSkewedQuartiles) {
+    const Screening skewed = screen(powers_of_root_two(40));
+    EXPECT_TRUE(skewed.log_scale);
+    EXPECT_EQ(skewed.records, "2 1\n");
+    std::vector<AttValue> even;
+    for (int i = 1; i <= 40; i++) even.push_back(cont(static_cast<float>(i)));
+    const Screening plain = screen(even);
+    EXPECT_FALSE(plain.log_scale);
+    EXPECT_EQ(plain.records, "");
+    EXPECT_EQ(plain.low_limit, 1.0f);
+    EXPECT_EQ(plain.high_limit, 40.0f);
+}
+
+// More known values than the minimum subset size are screened; exactly the
+// minimum (35) are not, and a value of zero keeps the plain scale.
+TEST(ContinuousPreliminaries, ScreenedOnlyAboveTheMinimumSize) {
+    EXPECT_TRUE(screen(powers_of_root_two(36)).log_scale);
+    const Screening small = screen(powers_of_root_two(35));
+    EXPECT_FALSE(small.log_scale);
+    EXPECT_EQ(small.high_limit, 0.0f);  // left unset
+    std::vector<AttValue> with_zero = powers_of_root_two(40);
+    with_zero[0] = cont(0.0f);
+    EXPECT_FALSE(screen(with_zero).log_scale);
+}
+
+// 100 values (q = 25, k = 3): sorted positions 28..71 equal exclude the
+// attribute; with position 71 above them it stays. Missing and N/A values
+// are counted out first and do not shift the positions.
+TEST(ContinuousPreliminaries, TooManyIdenticalValues) {
+    std::vector<AttValue> v;
+    for (int i = 0; i < 100; i++) v.push_back(cont(i >= 28 && i <= 71 ? 50.0f : static_cast<float>(i)));
+    v.push_back(MISSING_VALUE_BITS);
+    v.push_back(NA_VALUE_BITS);
+    v.push_back(NA_VALUE_BITS);
+    const Screening same = screen(v);
+    EXPECT_TRUE(same.excluded);
+    EXPECT_EQ(same.output,
+              "\n    while checking x:\n"
+              "\texcluding 2 N/A values\n"
+              "\ttoo many identical values -- excluded\n");
+    v[71] = cont(71.0f);
+    const Screening kept = screen(v);
+    EXPECT_FALSE(kept.excluded);
+    EXPECT_EQ(kept.output, "\n    while checking x:\n\texcluding 2 N/A values\n");
+}
+
+// 1000 values, k = 17: values of 1e6 lie far in the tail of the middle
+// (mean about 500, SD about 144). 17 of them stay as candidates, 18 are cut,
+// and the one-sided record 3 writes the largest float for the open side.
+TEST(ContinuousPreliminaries, TailCutOnlyBeyondTheAnomalyCount) {
+    std::vector<AttValue> v;
+    for (int i = 1; i <= 1000; i++) v.push_back(cont(i > 983 ? 1e6f : static_cast<float>(i)));
+    const Screening seventeen = screen(v);
+    EXPECT_EQ(seventeen.output, "");
+    EXPECT_EQ(seventeen.records, "");
+    EXPECT_EQ(seventeen.high_limit, 1e6f);
+
+    v[982] = cont(1e6f);
+    const Screening eighteen = screen(v);
+    EXPECT_EQ(eighteen.output, "\n    while checking x:\n\texcluding high tail (18 cases above 982)\n");
+    EXPECT_EQ(eighteen.records, "3 1 -3.4028235e+038 982\n");
+    EXPECT_EQ(eighteen.low_limit, 1.0f);
+    EXPECT_EQ(eighteen.high_limit, 982.0f);
+
+    for (int i = 0; i < 18; i++) v[static_cast<std::size_t>(i)] = cont(-1e6f);
+    const Screening both = screen(v);
+    EXPECT_EQ(both.output,
+              "\n    while checking x:\n"
+              "\texcluding low tail (18 cases below 19)\n"
+              "\texcluding high tail (18 cases above 982)\n");
+    EXPECT_EQ(both.records, "3 1 19 982\n");
+}
+
+}  // namespace

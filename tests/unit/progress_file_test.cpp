@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine_tables.h"
+#include "test_support.h"
+
+namespace {
+
+std::string read_file(const char* path) {
+    std::string s;
+    if (std::FILE* f = std::fopen(path, "rb")) {
+        for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+        std::fclose(f);
+    }
+    return s;
+}
+
+// The lines of a run over `count` cases of one attribute named `name`:
+// reading, preliminaries (counts draw nothing), checking with the counts
+// given, reporting.
+std::string progress_lines(int count, const char* name, const std::vector<int>& counts) {
+    build_tables({{name}}, std::vector<std::vector<AttValue>>(static_cast<std::size_t>(count), {cont(1)}));
+    file_stem = "progress_file_test";
+    {
+        ProgressFile file;
+        ProgressSinkScope scope(&file);
+        set_progress_phase(PHASE_READING_TRAINING);
+        report_progress(-1);
+        set_progress_phase(PHASE_PRELIMINARIES);
+        report_progress(-1);
+        report_progress(count);
+        set_progress_phase(PHASE_CHECKING);
+        report_progress(-1);
+        for (int n : counts) report_progress(n);
+        set_progress_phase(PHASE_REPORTING);
+        report_progress(-1);
+    }
+    const std::string text = read_file("progress_file_test.tmp");
+    std::remove("progress_file_test.tmp");
+    file_stem = "undefined";
+    return text;
+}
+
+// With 40 cases the bar is full only at the last case (39 x 20 / 40.01
+// rounds to 19); counts past all cases stop there and draw nothing new.
+TEST(ProgressFile, BarOfFortyCases) {
+    EXPECT_EQ(progress_lines(40, "x", {39, 1, 5}),
+              "Reading training data\n"
+              "Preliminaries for x                    \n"
+              "Checking x                      ....................  (0 cases checked)\n"
+              "Checking x                      >>>>>>>>>>>>>>>>>>>.  (39 cases checked)\n"
+              "Checking x                      >>>>>>>>>>>>>>>>>>>>  (40 cases checked)\n"
+              "Reporting anomalies\n");
+}
+
+// With 41 cases one short of all already gives the full bar; a name longer
+// than 21 characters is cut to 21.
+TEST(ProgressFile, BarOfFortyOneCasesAndLongName) {
+    EXPECT_EQ(progress_lines(41, "a_rather_long_attribute_name", {40, 1}),
+              "Reading training data\n"
+              "Preliminaries for a_rather_long_attribu\n"
+              "Checking a_rather_long_attribu  ....................  (0 cases checked)\n"
+              "Checking a_rather_long_attribu  >>>>>>>>>>>>>>>>>>>>  (40 cases checked)\n"
+              "Reporting anomalies\n");
+}
+
+}  // namespace
