@@ -8,9 +8,10 @@
 
 namespace {
 
+// Read in text mode, as it was written (line ends are the platform's).
 std::string read_file(const char* path) {
     std::string s;
-    if (std::FILE* f = std::fopen(path, "rb")) {
+    if (std::FILE* f = std::fopen(path, "r")) {
         for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
         std::fclose(f);
     }
