@@ -594,8 +594,9 @@ void print_while_closing(const std::string& report) {
 // is abandoned. Until the page loop's abort procedure serves the box, a
 // key may be taken by another message loop of the window system's (which
 // does not make it a command of the box), so Escape is pressed again until
-// the box is gone.
-void print_cancelled(const std::string& report) {
+// the box is gone. The viewer shows the long report left by the print
+// before.
+void print_cancelled() {
     HWND viewer = open_viewer(CMD_REVIEW_NEW);
     if (!viewer) return check(false, "viewer opens to cancel a print");
     const int jobs = held_jobs();
@@ -700,7 +701,7 @@ int main(int argc, char** argv) {
                 locate(scratch + "\\hospital.data");
                 print_report(scratch + "\\hospital.newquor");
                 print_while_closing(scratch + "\\hospital.newquor");
-                print_cancelled(scratch + "\\hospital.newquor");
+                print_cancelled();
                 exit_program();
             }
             end_workbench();
