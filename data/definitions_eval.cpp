@@ -135,7 +135,7 @@ AttValue binary_number(int op, AttValue a, AttValue b) {
     case OP_MOD: return narrow(std::fmod(x, y));
     default:  // OP_POW
         if (x < 0 && std::floor(y) != y) return missing_bits();
-        return narrow(std::pow(x, y));
+        return narrow(platform::fixed_pow(x, y));
     }
 }
 
@@ -144,9 +144,9 @@ AttValue unary_number(int op, AttValue bits) {
     const double x = widen(bits);
     switch (op) {
     case OP_NEG: return narrow(0.0 - x);
-    case OP_SIN: return narrow(std::sin(x));
-    case OP_COS: return narrow(std::cos(x));
-    case OP_TAN: return narrow(std::tan(x));
+    case OP_SIN: return narrow(platform::fixed_sin(x));
+    case OP_COS: return narrow(platform::fixed_cos(x));
+    case OP_TAN: return narrow(platform::fixed_tan(x));
     case OP_LOG: return x <= 0 ? missing_bits() : narrow(platform::fixed_log(x));
     case OP_EXP: return narrow(platform::fixed_exp(x));
     default: return narrow(std::floor(x + 0.5));  // OP_INT: halves round upwards

@@ -95,6 +95,24 @@ double fixed_log(double x);
 float fixed_logf(float x);
 double fixed_exp(double x);
 
+// ---- sine, cosine, tangent -------------------------------------------------
+
+// Of an argument in radians, with the same bits on every platform (the C
+// libraries differ in the last bit for large arguments), within one unit in
+// the last place for every finite double. Infinities and NaN give NaN. The
+// evaluator's sin, cos and tan go through these.
+double fixed_sin(double x);
+double fixed_cos(double x);
+double fixed_tan(double x);
+
+// ---- power -----------------------------------------------------------------
+
+// x to the power y with the same bits on every platform (the C libraries
+// differ in the last bits), within one unit in the last place, with the C
+// standard's values for zeros, infinities, NaN and negative bases. The
+// evaluator's "^" goes through it.
+double fixed_pow(double x, double y);
+
 // ---- files ---------------------------------------------------------------
 
 // Removes a file; true when it is gone.

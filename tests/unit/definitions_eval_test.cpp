@@ -85,6 +85,8 @@ TEST(DefinitionEvaluator, ValuesOnFourCases) {
         {"-x ^ 2", {"-1", "?", "?", "-6.25"}},
         {"2 ^ 3 ^ 2", {"64"}},
         {"(-2) ^ 3", {"-8"}},
+        {"10 ^ 0.3", {"1.99526238"}},
+        {"1.0001 ^ 3000", {"1.34990573"}},
         {"(-2) ^ 0.5", {"?"}},
         {"(-8) ^ (1/3)", {"?"}},  // 1/3 is 0.3
         // quotients keep the dividend's decimals and one more per factor ten of the divisor
@@ -110,6 +112,10 @@ TEST(DefinitionEvaluator, ValuesOnFourCases) {
         {"int(-2.6)", {"-3"}},
         {"exp(0) + sin(0) + cos(0) + tan(0)", {"2"}},
         {"int(1000 * sin(1))", {"841"}},
+        // large arguments, where the platforms' C libraries round differently
+        {"sin(84000000)", {"0.981955111"}},
+        {"cos(10000000000)", {"0.873119652"}},
+        {"tan(3000000000)", {"-6.14228249"}},
         // constants alone
         {"?", {"?"}},
         {"N/A", {"N/A"}},

@@ -1,0 +1,77 @@
+// Prints the bits of our sine, cosine, tangent and power, so that one
+// expected file checks that Linux and Windows compute the same results.
+//
+// Output, all numbers as 16 hex digits of IEEE bits:
+//   <x> <sin x> <cos x> <tan x>      one line per reference argument
+//   <x> <y> <x^y>                    one line per reference pair
+//   sweep <function> <count> <hash>  one line per function
+// The sweeps take float arguments spread over every exponent and both signs
+// (every 4099th bit pattern, infinities and NaN skipped); the power pairs
+// each such pattern as the base, made positive unless the exponent is
+// whole, with the next of a cycle of exponents that definitions use. The
+// hash is 64-bit FNV-1a over the result bits.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/number_format.h"
+#include "platform/platform.h"
+#include "tests/platform_bits/double_bits.h"
+#include "tests/platform_bits/pow_reference.h"
+#include "tests/platform_bits/trig_reference.h"
+
+namespace {
+
+unsigned long long hex_arg(double x) { return static_cast<unsigned long long>(bits_of(x)); }
+
+struct Hash {
+    std::uint64_t value = 0xcbf29ce484222325u;
+    void add(double x) {
+        std::uint64_t u = bits_of(x);
+        for (int i = 0; i < 8; ++i, u >>= 8) {
+            value ^= u & 0xff;
+            value *= 0x100000001b3u;
+        }
+    }
+};
+
+}  // namespace
+
+int main() {
+    for (const TrigReference& r : trig_references) {
+        const double x = from_bits(r.x);
+        platform::format_to_stream(stdout, "%016llx %016llx %016llx %016llx\n", hex_arg(x),
+                                   hex_arg(platform::fixed_sin(x)), hex_arg(platform::fixed_cos(x)),
+                                   hex_arg(platform::fixed_tan(x)));
+    }
+    for (const PowReference& r : pow_references) {
+        const double x = from_bits(r.x);
+        const double y = from_bits(r.y);
+        platform::format_to_stream(stdout, "%016llx %016llx %016llx\n", hex_arg(x), hex_arg(y),
+                                   hex_arg(platform::fixed_pow(x, y)));
+    }
+
+    constexpr float exponents[] = {2.0f, 0.5f, 3.0f, -1.0f, 1.5f, 0.3f, -2.7f, 10.0f, 0.333333343f, -0.5f, 7.0f, 1.1f, -4.0f};
+    constexpr std::size_t exponent_count = sizeof exponents / sizeof exponents[0];
+    Hash sin_hash, cos_hash, tan_hash, pow_hash;
+    long count = 0;
+    for (std::uint64_t pattern = 0; pattern <= 0xffffffffu; pattern += 4099) {
+        const auto word = static_cast<std::uint32_t>(pattern);
+        if ((word & 0x7f800000u) == 0x7f800000u) continue;  // infinities and NaN
+        float f;
+        std::memcpy(&f, &word, sizeof f);
+        const double x = f;
+        sin_hash.add(platform::fixed_sin(x));
+        cos_hash.add(platform::fixed_cos(x));
+        tan_hash.add(platform::fixed_tan(x));
+        const double y = exponents[static_cast<std::size_t>(count) % exponent_count];
+        pow_hash.add(platform::fixed_pow(x < 0 && std::floor(y) != y ? -x : x, y));
+        ++count;
+    }
+    platform::format_to_stream(stdout, "sweep sin %ld %016llx\n", count, static_cast<unsigned long long>(sin_hash.value));
+    platform::format_to_stream(stdout, "sweep cos %ld %016llx\n", count, static_cast<unsigned long long>(cos_hash.value));
+    platform::format_to_stream(stdout, "sweep tan %ld %016llx\n", count, static_cast<unsigned long long>(tan_hash.value));
+    platform::format_to_stream(stdout, "sweep pow %ld %016llx\n", count, static_cast<unsigned long long>(pow_hash.value));
+    return 0;
+}
