@@ -123,16 +123,18 @@ int take_digits(FieldText& field, int c, bool& fits) {
     return c;
 }
 
+// Appends the sign at c, if it is one; returns the character after it.
+int take_sign(FieldText& field, int c, bool& fits) {
+    if (c != '+' && c != '-') return c;
+    fits = fits && field.add(c);
+    return next_char();
+}
+
 // integer := sign? digit+
 bool scan_int(std::int32_t& value) {
     FieldText field;
     bool fits = true;
-    int c = first_field_char();
-    if (c == '+' || c == '-') {
-        field.add(c);
-        c = next_char();
-    }
-    c = take_digits(field, c, fits);
+    int c = take_digits(field, take_sign(field, first_field_char(), fits), fits);
     unread_char(c);
     if (!fits || field.length == 0) return false;
     const char* end = nullptr;
@@ -144,24 +146,14 @@ bool scan_int(std::int32_t& value) {
 bool scan_float(float& value) {
     FieldText field;
     bool fits = true;
-    int c = first_field_char();
-    if (c == '+' || c == '-') {
-        field.add(c);
-        c = next_char();
-    }
-    c = take_digits(field, c, fits);
+    int c = take_digits(field, take_sign(field, first_field_char(), fits), fits);
     if (c == '.') {
         fits = fits && field.add(c);
         c = take_digits(field, next_char(), fits);
     }
     if (c == 'e' || c == 'E') {
         fits = fits && field.add(c);
-        c = next_char();
-        if (c == '+' || c == '-') {
-            fits = fits && field.add(c);
-            c = next_char();
-        }
-        c = take_digits(field, c, fits);
+        c = take_digits(field, take_sign(field, next_char(), fits), fits);
     }
     unread_char(c);
     if (!fits || field.length == 0) return false;

@@ -5,32 +5,21 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 
+#include "fuzz_scratch.h"
 #include "header_tables.h"
 #include "sift/sift.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path folder;
 std::string stem;
 std::FILE* diagnostics = nullptr;
 
-void remove_folder() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-}
-
 void set_up() {
-    folder = fs::temp_directory_path() / ("quorvex-fuzz-sift-header-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
-    std::atexit(remove_folder);
-    stem = (folder / "set").string();
-    diagnostics = std::fopen("/dev/null", "w");
+    const fuzz_scratch::Scratch scratch = fuzz_scratch::make("sift-header");
+    stem = scratch.stem;
+    diagnostics = scratch.diagnostics;
 }
 
 }  // namespace

@@ -9,32 +9,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 
+#include "fuzz_scratch.h"
 #include "inspect/inspect.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path folder;
 std::string stem;
 std::FILE* diagnostics = nullptr;
 
-void remove_folder() {
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-}
-
 void set_up() {
-    folder = fs::temp_directory_path() / ("quorvex-fuzz-sift-records-" + std::to_string(std::random_device{}()));
-    fs::create_directories(folder);
-    std::atexit(remove_folder);
-    stem = (folder / "set").string();
-    diagnostics = std::fopen("/dev/null", "w");
+    const fuzz_scratch::Scratch scratch = fuzz_scratch::make("sift-records");
+    stem = scratch.stem;
+    diagnostics = scratch.diagnostics;
 }
 
 void write_file(const std::string& path, std::string_view bytes) {
