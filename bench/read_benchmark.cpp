@@ -23,10 +23,10 @@ int main(int argc, char** argv) {
     file_stem = argv[1];
     try {
         std::FILE* names = open_stem_file(".names", "r");
-        if (!names) report_error(0, "", "");
+        if (!names) report_error(MessageCode::cannot_open, "", "");
         read_names(names);
         std::FILE* data = open_stem_file(".data", "r");
-        if (!data) report_error(0, "", "");
+        if (!data) report_error(MessageCode::cannot_open, "", "");
         const auto bytes = static_cast<double>(std::filesystem::file_size(file_path));
 
         const std::uint64_t peak_before = platform::peak_memory_bytes();

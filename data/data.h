@@ -67,11 +67,40 @@ extern char file_path[FILE_PATH_CAPACITY];  // last name formed by open_stem_fil
 extern const char* file_stem;          // data-set stem; "undefined" until set
 extern int worker_count;               // checker pool size, min(processors, 8)
 
+// The diagnostics by name. The value is the message's number, which users
+// know from the manual and which indexes the table of texts in
+// diagnostics.cpp; numbers without a name are not used.
+enum class MessageCode : int {
+    cannot_open = 0,            // "cannot open file %s%s" (fatal)
+    colon_expected = 1,         // "`:' or `:=' expected after attribute name `%s'"
+    eof_in_attribute = 2,       // "unexpected eof while reading attribute `%s'"
+    only_one_value = 3,         // "attribute `%s' has only one value `%s'"
+    bad_value = 4,              // "bad value of `%s' for attribute `%s'"
+    duplicate_attribute = 6,    // "multiple attributes with name `%s'"
+    out_of_memory = 8,          // "unable to allocate sufficient memory" (fatal)
+    too_many_values = 9,        // "too many values for attribute `%s' (max %d)"
+    bad_discrete_count = 10,    // "bad number of discrete values for attribute `%s'"
+    unknown_attribute = 11,     // "unknown attribute name `%s'"
+    overlength_name = 13,       // "overlength name: check data file formats" (fatal)
+    unexpected_eof = 14,        // "unexpected end of file"
+    missing_name = 15,          // "missing name or value before `%s'"
+    bad_date = 16,              // "bad date `%s' for attribute `%s'"
+    bad_time = 17,              // "bad time `%s' for attribute `%s'"
+    definition_syntax = 20,     // "in definition of attribute `%s': at `%.12s': expect %s"
+    definition_type = 21,       // "in definition of attribute `%s': `%s': %s"
+    defined_target = 22,        // "cannot define target attribute `%s'"
+    identical_attributes = 23,  // "attribute `%s' is identical to attribute `%s'"
+    bad_timestamp = 24,         // "bad timestamp `%s' for attribute `%s'"
+    value_changed = 25,         // "value of `%s' changed to `?'"
+    sift_corrupted = 30,        // "sift file corrupted (entry \"%s\")" (fatal)
+};
+
 // Writes message `code` with its fields (the table in diagnostics.cpp) to the
 // run's output, counts it, and ends the run (throws RunEnd) when the message
-// is fatal (0, 8, 13, 30) or the 11th of the run. Message 9 takes an integer.
-void report_error(int code, const char* a, const char* b);
-void report_error(int code, const char* a, int b);
+// is fatal (cannot_open, out_of_memory, overlength_name, sift_corrupted) or
+// the 11th of the run. too_many_values takes an integer.
+void report_error(MessageCode code, const char* a, const char* b);
+void report_error(MessageCode code, const char* a, int b);
 
 // Allocation that ends the run with message 8 on failure; a request of size 0
 // gives null and allocates nothing.
@@ -84,7 +113,7 @@ template <class T> T* calloc_array(std::uint64_t count) {
     return static_cast<T*>(calloc_or_die(count, static_cast<std::uint32_t>(sizeof(T))));
 }
 template <class T> T* realloc_array(T* block, std::uint64_t count) {
-    if (count > UINT64_MAX / sizeof(T)) report_error(8, "", "");
+    if (count > UINT64_MAX / sizeof(T)) report_error(MessageCode::out_of_memory, "", "");
     return static_cast<T*>(realloc_or_die(block, count * sizeof(T)));
 }
 

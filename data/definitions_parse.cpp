@@ -202,7 +202,7 @@ void parse_constant(int start) {
         std::memcpy(date, here, 10);
         date[10] = '\0';
         const int day = parse_date(date);
-        if (day == 0) report_error(20, date, "date");
+        if (day == 0) report_error(MessageCode::definition_syntax, date, "date");
         emit_number(static_cast<float>(day), start);
         parse_position += 10;
         return;
@@ -212,7 +212,7 @@ void parse_constant(int start) {
         std::memcpy(time, here, 8);
         time[8] = '\0';
         const int seconds = parse_time(time);
-        if (seconds < 0) report_error(20, time, "time");
+        if (seconds < 0) report_error(MessageCode::definition_syntax, time, "time");
         emit_number(static_cast<float>(seconds), start);
         parse_position += 8;
         return;
@@ -475,7 +475,7 @@ void report_syntax_error_at(int position, const char* expected) {
         here[SHOWN_REMAINDER - 2] = '.';
         here[SHOWN_REMAINDER - 1] = '.';
     }
-    report_error(20, here, expected);
+    report_error(MessageCode::definition_syntax, here, expected);
     definition_failed = true;
 }
 
@@ -501,7 +501,7 @@ void read_definition(std::FILE* file) {
         const DefinitionElement* list = att_def[max_att];
         const DefinitionValue whole = definition_value(type_stack_top > 0 ? type_stack[0] : KIND_NUMERIC);
         if (element_count == 1 && list[0].op == OP_ATTRIBUTE) {
-            report_error(23, att_name[list[0].operand.att], nullptr);
+            report_error(MessageCode::identical_attributes, att_name[list[0].operand.att], nullptr);
             definition_failed = true;
         } else if (whole == DefinitionValue::invalid) {
             // A text: the evaluator would leave a pointer as the attribute's

@@ -126,7 +126,7 @@ void report_type_error(int start, const char* error, const char* name) {
         shown.append(definition_text + parse_position - PIECE_END_LENGTH, PIECE_END_LENGTH);
     }
     const std::string complaint = std::string(error) + " with '" + name + "'";
-    report_error(21, shown.c_str(), complaint.c_str());
+    report_error(MessageCode::definition_type, shown.c_str(), complaint.c_str());
 }
 
 int emit_definition_element(DefinitionOp op, float value, DefinitionOperand operand, int start) {

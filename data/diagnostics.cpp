@@ -36,10 +36,9 @@ struct Message {
     bool plain_prefix;  // "*** " instead of the line prefix
 };
 
-constexpr int MESSAGE_COUNT = 31;
-
-// The message texts by number (numbers without text are not used).
-constexpr std::array<Message, MESSAGE_COUNT> messages = {{
+// The message texts by number (numbers without text are not used): one
+// row per number up to the last MessageCode.
+constexpr auto messages = std::to_array<Message>({
     /* 0 */ {"cannot open file %s%s\n", Fields::path_b, true, true},
     /* 1 */ {"`:' or `:=' expected after attribute name `%s'\n", Fields::a, false, false},
     /* 2 */ {"unexpected eof while reading attribute `%s'\n", Fields::a, false, false},
@@ -71,7 +70,28 @@ constexpr std::array<Message, MESSAGE_COUNT> messages = {{
     /* 28 */ {nullptr, Fields::none, false, false},
     /* 29 */ {nullptr, Fields::none, false, false},
     /* 30 */ {"sift file corrupted (entry \"%s\")\n", Fields::a, true, true},
-}};
+});
+constexpr int MESSAGE_COUNT = static_cast<int>(messages.size());
+static_assert(MESSAGE_COUNT == static_cast<int>(MessageCode::sift_corrupted) + 1,
+              "one row per message number up to the last code");
+
+// Every named code has a text, and exactly the fatal ones end the run.
+constexpr bool named(MessageCode code, bool fatal) {
+    const Message& m = messages[static_cast<std::size_t>(code)];
+    return m.text != nullptr && m.fatal == fatal;
+}
+static_assert(named(MessageCode::cannot_open, true) && named(MessageCode::colon_expected, false) &&
+              named(MessageCode::eof_in_attribute, false) && named(MessageCode::only_one_value, false) &&
+              named(MessageCode::bad_value, false) && named(MessageCode::duplicate_attribute, false) &&
+              named(MessageCode::out_of_memory, true) && named(MessageCode::too_many_values, false) &&
+              named(MessageCode::bad_discrete_count, false) && named(MessageCode::unknown_attribute, false) &&
+              named(MessageCode::overlength_name, true) && named(MessageCode::unexpected_eof, false) &&
+              named(MessageCode::missing_name, false) && named(MessageCode::bad_date, false) &&
+              named(MessageCode::bad_time, false) && named(MessageCode::definition_syntax, false) &&
+              named(MessageCode::definition_type, false) && named(MessageCode::defined_target, false) &&
+              named(MessageCode::identical_attributes, false) && named(MessageCode::bad_timestamp, false) &&
+              named(MessageCode::value_changed, false) && named(MessageCode::sift_corrupted, true),
+              "the table and MessageCode agree");
 
 const char* text_or_empty(const char* s) { return s ? s : ""; }
 
@@ -85,12 +105,11 @@ const char* defined_name() {
         run_context.allocation_notice();
         end_run(1);
     }
-    report_error(8, "", "");
+    report_error(MessageCode::out_of_memory, "", "");
     end_run(1);  // not reached: message 8 is fatal
 }
 
-void write_message(int code, const char* a, const char* b, int b_number) {
-    const Message& m = messages[static_cast<std::size_t>(code)];
+void write_message(const Message& m, const char* a, const char* b, int b_number) {
     if (error_count == 0) out_text("\n");
     if (m.plain_prefix) out_text("*** ");
     else out_printf("*** line %d of `%s': ", input_line_number, file_path);
@@ -110,15 +129,19 @@ void write_message(int code, const char* a, const char* b, int b_number) {
     }
 }
 
-void report(int code, const char* a, const char* b, int b_number) {
-    if (code < 0 || code >= MESSAGE_COUNT || !messages[static_cast<std::size_t>(code)].text) {
-        code = 30;  // an unknown number is an internal fault; never index past the table
+void report(MessageCode code, const char* a, const char* b, int b_number) {
+    int number = static_cast<int>(code);
+    if (number < 0 || number >= MESSAGE_COUNT || !messages[static_cast<std::size_t>(number)].text) {
+        // A number cast from outside the names is an internal fault; never
+        // index past the table.
+        number = static_cast<int>(MessageCode::sift_corrupted);
         a = "message";
     }
-    if (code == 8 && run_context.allocation_notice) out_of_memory();
-    write_message(code, a, b, b_number);
+    if (code == MessageCode::out_of_memory && run_context.allocation_notice) out_of_memory();
+    const Message& m = messages[static_cast<std::size_t>(number)];
+    write_message(m, a, b, b_number);
     error_count += 1;
-    bool end = messages[static_cast<std::size_t>(code)].fatal;
+    bool end = m.fatal;
     if (error_count > ERROR_LIMIT) {
         out_text("\nError limit exceeded\n");
         max_case -= 1;
@@ -132,8 +155,8 @@ void report(int code, const char* a, const char* b, int b_number) {
 
 }  // namespace
 
-void report_error(int code, const char* a, const char* b) { report(code, a, b, 0); }
-void report_error(int code, const char* a, int b) { report(code, a, nullptr, b); }
+void report_error(MessageCode code, const char* a, const char* b) { report(code, a, b, 0); }
+void report_error(MessageCode code, const char* a, int b) { report(code, a, nullptr, b); }
 
 void* malloc_or_die(std::uint64_t size) {
     if (size == 0) return nullptr;

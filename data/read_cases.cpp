@@ -95,7 +95,7 @@ AttValue discrete_cell(int att, const char* token, bool new_cases) {
     const int code = value_index.find(att, token);
     if (code >= 1) return static_cast<AttValue>(code);
     if (!(special_status[att] & SSTAT_DISCRETE_N)) {
-        report_error(4, att_name[att], token);
+        report_error(MessageCode::bad_value, att_name[att], token);
         return MISSING_VALUE_BITS;
     }
     if (new_cases) return MISSING_VALUE_BITS;
@@ -108,7 +108,7 @@ AttValue discrete_cell(int att, const char* token, bool new_cases) {
         max_att_val[att] = cell;
         value_index.added(att, cell);
     } else {
-        report_error(9, att_name[att], limit - 1);
+        report_error(MessageCode::too_many_values, att_name[att], limit - 1);
         cell = max_att_val[att];
     }
     if (cell > max_discr_val) max_discr_val = cell;
@@ -147,7 +147,7 @@ AttValue numeric_cell(int att, const char* token) {
     if (status & SSTAT_TIMESTAMP) {
         const float value = static_cast<float>(parse_timestamp(token));
         if (value >= 1e9f) {
-            report_error(24, att_name[att], token);
+            report_error(MessageCode::bad_timestamp, att_name[att], token);
             return MISSING_VALUE_BITS;
         }
         return float_to_bits(value);
@@ -155,7 +155,7 @@ AttValue numeric_cell(int att, const char* token) {
     if (status & SSTAT_DATE) {
         const float value = static_cast<float>(parse_date(token));
         if (value < 1) {
-            report_error(16, att_name[att], token);
+            report_error(MessageCode::bad_date, att_name[att], token);
             return MISSING_VALUE_BITS;
         }
         return float_to_bits(value);
@@ -163,7 +163,7 @@ AttValue numeric_cell(int att, const char* token) {
     if (status & SSTAT_TIME) {
         const float value = static_cast<float>(parse_time(token));
         if (value < 0) {
-            report_error(17, att_name[att], token);
+            report_error(MessageCode::bad_time, att_name[att], token);
             return MISSING_VALUE_BITS;
         }
         return float_to_bits(value);
@@ -173,7 +173,7 @@ AttValue numeric_cell(int att, const char* token) {
         const char* end = nullptr;
         value = platform::parse_decimal(token, &end, true);
         if (end == token || *end != '\0') {
-            report_error(4, att_name[att], token);
+            report_error(MessageCode::bad_value, att_name[att], token);
             return MISSING_VALUE_BITS;
         }
     }
@@ -184,7 +184,7 @@ AttValue numeric_cell(int att, const char* token) {
 
 void check_value_finite(CaseRecord record, int att) {
     if (!std::isfinite(bits_to_float(record[att]))) {
-        report_error(25, att_name[att], "");
+        report_error(MessageCode::value_changed, att_name[att], "");
         record[att] = MISSING_VALUE_BITS;
     }
 }
@@ -194,7 +194,7 @@ int store_label_text(const char* text) {
     if (length + 1 > label_pool_capacity - label_pool_used) {
         // Offsets are 32-bit cells: a pool that would pass that range is as
         // good as memory that has run out.
-        if (label_pool_capacity > INT32_MAX - LABEL_POOL_STEP) report_error(8, "", "");
+        if (label_pool_capacity > INT32_MAX - LABEL_POOL_STEP) report_error(MessageCode::out_of_memory, "", "");
         label_pool = realloc_array(label_pool, static_cast<std::uint64_t>(label_pool_capacity) + LABEL_POOL_STEP);
         std::memset(label_pool + label_pool_capacity, 0, LABEL_POOL_STEP);
         label_pool_capacity += LABEL_POOL_STEP;
@@ -239,7 +239,7 @@ CaseRecord read_case(std::FILE* file) {
             continue;
         }
         if (!token_pending && !read_token(file, token, TOKEN_CAPACITY, NO_STOP_CHARACTER)) {
-            report_error(14, "", "");
+            report_error(MessageCode::unexpected_eof, "", "");
             release_last_case_record();
             return nullptr;
         }

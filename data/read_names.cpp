@@ -124,7 +124,7 @@ void read_value_list(std::FILE* file, int att, const char* first, char* token) {
     add_listed_value(att, first, capacity);
     while (token_delimiter == ',') {
         if (!read_token(file, token, TOKEN_CAPACITY, ':')) {
-            report_error(2, att_name[att], "");
+            report_error(MessageCode::eof_in_attribute, att_name[att], "");
             break;
         }
         add_listed_value(att, token, capacity);
@@ -139,7 +139,7 @@ void read_discrete_limit(int att, const char* rest) {
     special_status[att] = SSTAT_DISCRETE_N;
     int limit = platform::parse_long32(rest, nullptr);
     if (limit < 2 || limit > MAX_DISCRETE_LIMIT) {
-        report_error(10, att_name[att], "");
+        report_error(MessageCode::bad_discrete_count, att_name[att], "");
         limit = 0;  // the run ends after the file; no table is sized from a bad N
     }
     char** table = calloc_array<char*>(static_cast<std::uint64_t>(limit) + 2);
@@ -167,7 +167,7 @@ void read_attribute_list(std::FILE* file, const char* heading, char* token) {
     }
     while (read_token(file, token, TOKEN_CAPACITY, ':')) {
         const int att = find_name(token, att_name, 1, max_att);
-        if (att < 1) report_error(11, token, "");
+        if (att < 1) report_error(MessageCode::unknown_attribute, token, "");
         else if (included) special_status[att] &= static_cast<std::uint8_t>(~SSTAT_NOT_CHECKED);
         else special_status[att] |= SSTAT_NOT_CHECKED;
     }
@@ -178,7 +178,7 @@ void read_attribute_type(std::FILE* file) {
     const int att = max_att;
     char token[TOKEN_CAPACITY];
     if (!read_token(file, token, TOKEN_CAPACITY, ':')) {
-        report_error(2, att_name[att], "");
+        report_error(MessageCode::eof_in_attribute, att_name[att], "");
         return;
     }
     if (token_delimiter == ',') {
@@ -201,7 +201,7 @@ void read_attribute_type(std::FILE* file) {
         special_status[att] = SSTAT_IGNORED;
         label_att = att;
     } else {
-        report_error(3, att_name[att], token);
+        report_error(MessageCode::only_one_value, att_name[att], token);
     }
 }
 
@@ -274,18 +274,18 @@ void read_names(std::FILE* file) {
 
     while (read_token(file, token, TOKEN_CAPACITY, ':')) {
         const bool defined = token_delimiter == '=';
-        if (token_delimiter != ':' && !defined) report_error(1, token, "");
+        if (token_delimiter != ':' && !defined) report_error(MessageCode::colon_expected, token, "");
         if (is_attribute_list_heading(token)) {
             char heading[TOKEN_CAPACITY];
             std::memcpy(heading, token, std::strlen(token) + 1);
             read_attribute_list(file, heading, token);
             break;
         }
-        if (find_name(token, att_name, 1, max_att) > 0) report_error(6, token, "");
+        if (find_name(token, att_name, 1, max_att) > 0) report_error(MessageCode::duplicate_attribute, token, "");
         add_attribute(token);
         if (defined) {
             if (first_line.count() == 1 && std::strcmp(first_line.name(0), att_name[max_att]) == 0)
-                report_error(22, "", "");
+                report_error(MessageCode::defined_target, "", "");
             read_definition(file);
         } else {
             read_attribute_type(file);

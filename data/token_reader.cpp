@@ -183,7 +183,7 @@ bool read_token(std::FILE* file, char* buffer, int capacity, int stop) {
                 const char* p = input_position;
                 while (is_plain(static_cast<unsigned char>(*p))) p++;
                 const int n = static_cast<int>(p - run);
-                if (count + n >= capacity) report_error(13, "", "");
+                if (count + n >= capacity) report_error(MessageCode::overlength_name, "", "");
                 count += n;
                 std::memcpy(out, run, static_cast<std::size_t>(n));
                 out += n;
@@ -193,7 +193,7 @@ bool read_token(std::FILE* file, char* buffer, int capacity, int stop) {
                 continue;
             }
             if (c == ',' || c == '\n' || c == '|' || c == END_OF_INPUT) break;
-            if (++count >= capacity) report_error(13, "", "");
+            if (++count >= capacity) report_error(MessageCode::overlength_name, "", "");
             if (c == '.') {
                 c = next_char(file);
                 if (is_blank_char(c) || c == '|' || c == END_OF_INPUT) break;
@@ -226,7 +226,7 @@ bool read_token(std::FILE* file, char* buffer, int capacity, int stop) {
     *out = '\0';
     if (out == buffer) {
         const char text[2] = {(is_blank_char(c) || c == END_OF_INPUT) ? '.' : static_cast<char>(c), '\0'};
-        report_error(15, "", text);
+        report_error(MessageCode::missing_name, "", text);
     }
     return true;
 }

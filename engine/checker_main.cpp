@@ -104,7 +104,7 @@ struct PoolStopper {
 
 std::FILE* open_required(const char* suffix) {
     std::FILE* f = open_stem_file(suffix, "r");
-    if (!f) report_error(0, "", "");
+    if (!f) report_error(MessageCode::cannot_open, "", "");
     return f;
 }
 

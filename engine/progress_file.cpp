@@ -14,10 +14,11 @@
 
 namespace {
 
-constexpr std::array<const char*, PHASE_COUNT> phase_names = {
+constexpr auto phase_names = std::to_array<const char*>({
     "", "Reading training data", "Reading test data", "Reading cases file",
     "Preliminaries", "Checking", "Reporting anomalies", "Cleaning up",
-};
+});
+static_assert(phase_names.size() == PHASE_COUNT, "one name per progress phase");
 
 // Progress state of the file; guarded by progress_mutex once it exists.
 int progress_phase = PHASE_NONE;
@@ -53,7 +54,7 @@ void ProgressFile::set_phase(int phase) {
     progress_phase = phase;
     if (phase == PHASE_READING_TRAINING && !progress_file) {
         progress_file = open_stem_file(".tmp", "w");
-        if (!progress_file) report_error(0, "", " for writing");
+        if (!progress_file) report_error(MessageCode::cannot_open, "", " for writing");
     }
 }
 

@@ -263,7 +263,7 @@ void submit_job(JobGroup* group, JobBody body, void* argument) {
     platform::MutexLock lock(task_mutex);
     if (!group->wake) {
         group->wake = platform::create_semaphore(0, 1);
-        if (!group->wake) report_error(8, "", "");
+        if (!group->wake) report_error(MessageCode::out_of_memory, "", "");
     }
     if (job_count == job_capacity) {
         job_stack = realloc_array(job_stack, static_cast<std::uint64_t>(job_capacity) + TASK_STACK_STEP);
@@ -352,14 +352,14 @@ void create_thread_pool() {
     description_mutex = platform::create_mutex();
     progress_mutex = platform::create_mutex();
     if (!work_semaphore || !done_semaphore || !task_mutex || !description_mutex || !progress_mutex)
-        report_error(8, "", "");
+        report_error(MessageCode::out_of_memory, "", "");
     stop_workers = 0;
     pass_failed.store(false);
     for (int w = 0; w < pool_size; w++) {
         allocate_context(&worker_contexts[w]);
         thread_handles[w] = platform::start_thread(run_subset_worker, &worker_contexts[w],
                                                    platform::WORKER_STACK_BYTES);
-        if (!thread_handles[w]) report_error(8, "", "");
+        if (!thread_handles[w]) report_error(MessageCode::out_of_memory, "", "");
     }
     allocate_context(main_context);
 }

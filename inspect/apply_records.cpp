@@ -194,7 +194,7 @@ bool scan_hex(std::int64_t& value) {
 // ---- checked fields ------------------------------------------------------------
 
 [[noreturn]] void corrupted(const char* entry) {
-    report_error(30, entry, "");
+    report_error(MessageCode::sift_corrupted, entry, "");
     end_run(1);  // not reached: message 30 is fatal
 }
 

@@ -84,7 +84,7 @@ void inspect_data_set(double start_time) {
 
     set_progress_phase(PHASE_READING_CASES);
     std::FILE* new_cases = open_stem_file(".cases", "r");
-    if (!new_cases) report_error(0, "", "");
+    if (!new_cases) report_error(MessageCode::cannot_open, "", "");
     read_cases(new_cases, true);
     out_printf("Read %d cases (%d attributes) from %s.cases\n", max_case + 1, max_att, file_stem);
     last_data_case = max_case;

@@ -80,7 +80,7 @@ char analysis_file_path[FILE_PATH_CAPACITY] = "";  // its name, for the write-fa
     analysis_file = nullptr;
     platform::delete_file(analysis_file_path);
     std::memcpy(file_path, analysis_file_path, sizeof file_path);
-    report_error(0, "", " for writing");
+    report_error(MessageCode::cannot_open, "", " for writing");
     end_run(1);  // not reached: message 0 is fatal
 }
 
@@ -257,7 +257,7 @@ std::string format_analysis_id(const std::tm& local_now) {
 
 void write_analysis_header(const char* suffix) {
     analysis_file = open_stem_file(suffix, "wb");
-    if (!analysis_file) report_error(0, "", " for writing");
+    if (!analysis_file) report_error(MessageCode::cannot_open, "", " for writing");
     analysis_file_writing = true;
     std::memcpy(analysis_file_path, file_path, sizeof analysis_file_path);
     write_line(format_analysis_id(platform::local_time_now()));
@@ -344,13 +344,15 @@ enum HeaderKey : int {
 };
 
 // Entry 0 is never matched: the lookup starts at 1.
-constexpr std::array<const char*, KEY_COUNT> header_keys = {
+constexpr auto header_keys = std::to_array<const char*>({
     "null", "id", "atts", "att", "sstat", "elts", "prec", "label", "def", "minabnorm",
-};
+});
+static_assert(header_keys.size() == KEY_COUNT, "one text per header key");
 
 // Where an attribute entry stands in its line: each must come after the
 // one before it.
-constexpr std::array<int, KEY_COUNT> line_stage = {0, 0, 0, 0, 1, 3, 4, 0, 2, 0};
+constexpr auto line_stage = std::to_array<int>({0, 0, 0, 0, 1, 3, 4, 0, 2, 0});
+static_assert(line_stage.size() == KEY_COUNT, "one stage per header key");
 constexpr int STAGE_CLOSED = 5;
 
 char header_key[KEY_CAPACITY];
@@ -386,7 +388,7 @@ struct HeaderValueRelease {
 };
 
 [[noreturn]] void corrupted(const char* entry) {
-    report_error(30, entry, "");
+    report_error(MessageCode::sift_corrupted, entry, "");
     end_run(1);  // not reached: message 30 is fatal
 }
 
@@ -716,7 +718,7 @@ void read_label_entry() {
 
 void read_analysis_header(const char* suffix) {
     analysis_file = open_stem_file(suffix, "rb");
-    if (!analysis_file) report_error(0, "", "");
+    if (!analysis_file) report_error(MessageCode::cannot_open, "", "");
     analysis_file_writing = false;
     std::memcpy(analysis_file_path, file_path, sizeof analysis_file_path);
     reading = HeaderReading{};

@@ -83,7 +83,7 @@ void append_analysis_text(const char* text, PathContext* ctx) {
     if (n >= static_cast<std::size_t>(ctx->text_capacity - ctx->text_length) || !ctx->text) {
         std::uint64_t capacity = static_cast<std::uint64_t>(ctx->text_capacity);
         while (n >= capacity - static_cast<std::uint64_t>(ctx->text_length)) capacity += TEXT_STEP;
-        if (capacity > INT32_MAX) report_error(8, "", "");
+        if (capacity > INT32_MAX) report_error(MessageCode::out_of_memory, "", "");
         if (!ctx->text) {
             ctx->text = static_cast<char*>(calloc_or_die(capacity, 1));
         } else {

@@ -204,7 +204,7 @@ void report_anomalies() {
         list = open_stem_file(".list", "w");
         if (!list) {
             std::free(chosen);
-            report_error(0, "", " for writing");
+            report_error(MessageCode::cannot_open, "", " for writing");
         }
     }
     StreamCloser list_closer(list);

@@ -36,7 +36,7 @@ void write_file(const std::string& path, std::string_view bytes) {
 void run_inspection() {
     switch_analysis_file(".sift", false);
     std::FILE* new_cases = open_stem_file(".cases", "r");
-    if (!new_cases) report_error(0, "", "");
+    if (!new_cases) report_error(MessageCode::cannot_open, "", "");
     read_cases(new_cases, true);
     last_data_case = max_case;
     saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(max_case + 1));

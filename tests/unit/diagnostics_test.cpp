@@ -18,9 +18,9 @@ void start_run() {
 TEST(Diagnostics, FirstMessageOpensWithABlankLine) {
     start_run();
     CapturedOutput out;
-    report_error(4, "temp", "12abc");
-    report_error(9, "colour", 3);
-    report_error(15, "", ",");
+    report_error(MessageCode::bad_value, "temp", "12abc");
+    report_error(MessageCode::too_many_values, "colour", 3);
+    report_error(MessageCode::missing_name, "", ",");
     EXPECT_EQ(out.text(),
               "\n*** line 7 of `x.data': bad value of `12abc' for attribute `temp'\n"
               "*** line 7 of `x.data': too many values for attribute `colour' (max 3)\n"
@@ -29,27 +29,28 @@ TEST(Diagnostics, FirstMessageOpensWithABlankLine) {
 }
 
 TEST(Diagnostics, FatalMessagesAndTheirPrefixes) {
-    struct Case { int code; const char* text; };
+    struct Case { MessageCode code; const char* text; };
     const Case cases[] = {
-        {0, "\n*** cannot open file x.data for writing\n"},
-        {8, "\n*** unable to allocate sufficient memory\n"},
-        {13, "\n*** line 7 of `x.data': overlength name: check data file formats\n"},
-        {30, "\n*** sift file corrupted (entry \"att\")\n"},
+        {MessageCode::cannot_open, "\n*** cannot open file x.data for writing\n"},
+        {MessageCode::out_of_memory, "\n*** unable to allocate sufficient memory\n"},
+        {MessageCode::overlength_name, "\n*** line 7 of `x.data': overlength name: check data file formats\n"},
+        {MessageCode::sift_corrupted, "\n*** sift file corrupted (entry \"att\")\n"},
     };
     for (const Case& c : cases) {
         start_run();
         CapturedOutput out;
-        EXPECT_THROW(report_error(c.code, c.code == 30 ? "att" : "", c.code == 0 ? " for writing" : ""),
+        EXPECT_THROW(report_error(c.code, c.code == MessageCode::sift_corrupted ? "att" : "",
+                                  c.code == MessageCode::cannot_open ? " for writing" : ""),
                      RunEnd);
-        EXPECT_EQ(out.text(), c.text) << c.code;
+        EXPECT_EQ(out.text(), c.text) << static_cast<int>(c.code);
     }
 }
 
 TEST(Diagnostics, EleventhMessageEndsTheRun) {
     start_run();
     CapturedOutput out;
-    for (int i = 0; i < ERROR_LIMIT; i++) EXPECT_NO_THROW(report_error(14, "", ""));
-    EXPECT_THROW(report_error(14, "", ""), RunEnd);
+    for (int i = 0; i < ERROR_LIMIT; i++) EXPECT_NO_THROW(report_error(MessageCode::unexpected_eof, "", ""));
+    EXPECT_THROW(report_error(MessageCode::unexpected_eof, "", ""), RunEnd);
     const std::string s = out.text();
     EXPECT_NE(s.find("unexpected end of file\n\nError limit exceeded\n"), std::string::npos);
     EXPECT_EQ(max_case, 4);  // back at the last complete case
