@@ -26,7 +26,7 @@
 #include <string>
 
 #include "platform/number_format.h"
-#include "sift/sift.h"
+#include "engine/engine.h"
 
 std::uint8_t attribute_record_written = 0;
 int written_condition_depth = -1;

@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "sift/sift.h"
 
 namespace {
 

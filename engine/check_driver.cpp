@@ -1,7 +1,9 @@
-// The check: the run tables and the pool, the phase "Preliminaries" that
-// screens every attribute that is not ignored, the phase "Checking" that
-// grows and searches a subset tree for every checked attribute, one pass
-// per condition level handed to the pool, and the end of the analysis file.
+// The check: the phase "Preliminaries" that screens every attribute that is
+// not ignored, the phase "Checking" that grows and searches a subset tree
+// for every checked attribute, one pass per condition level handed to the
+// pool, and the end of the analysis file. The run tables and the pool
+// (prepare_checking) and the analysis file with its header are made before
+// it, by check_data_set.
 //
 // target_att is the loop counter of both phases; every engine routine takes
 // the attribute under test from it. Between two top-level pushes no task
@@ -11,7 +13,6 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "sift/sift.h"
 
 int min_subset_continuous = 35;
 int min_subset_discrete = 35;
@@ -117,14 +118,11 @@ void check_attribute() {
 }  // namespace
 
 void check_all_attributes() {
-    set_progress_phase(PHASE_PRELIMINARIES);
-    prepare_checking();
     min_subset_continuous = min_subset_discrete =
         static_cast<int>(std::max(35.0, 0.005 * (max_case + 1)));
     low_tail_first = 0;
     low_tail_last = -1;
     high_tail_first = max_case + 1;
-    if (save_analysis) switch_analysis_file(".sift", true);
 
     for (target_att = 1; target_att <= max_att; target_att++)
         if (!is_ignored(target_att)) screen_attribute();

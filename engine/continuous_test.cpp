@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "sift/sift.h"
 
 namespace {
 

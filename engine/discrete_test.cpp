@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "sift/sift.h"
 
 double discrete_value_ratio(int count_v, int others, int n, double freq) {
     if (count_v > 0) return others / (freq * n);

@@ -3,9 +3,8 @@
 // discrete tests, caveats, anomaly descriptions, the subset tree and the
 // split evaluators.
 //
-// Layering: engine/ includes data/ and platform/ and, for the analysis text
-// and case marks, sift/sift.h; it never includes inspect/ or workbench/ or a
-// system header of an operating system.
+// Layering: engine/ includes data/ and platform/ only; it never includes
+// sift/, inspect/ or workbench/ or a system header of an operating system.
 //
 // Shared run state (filled by the set-up on the main thread, then read-only
 // while tasks run) is kept apart from per-thread scratch (one PathContext
@@ -14,7 +13,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "data/data.h"
 #include "platform/platform.h"
@@ -205,14 +206,9 @@ extern int high_tail_first;         // high tail high_tail_first..max_case (empt
 extern std::uint8_t attribute_header_printed;  // "while checking" line written for the attribute
 extern int sample_size;             // cases per sample of a large node
 
-int checker_main(int argc, char** argv);
-// Everything of a check after its options, for the console checker and the
-// workbench's check run alike: `.names`, `.data` and `.test` read, the
-// attribute lists, the check, the report and the "Time:" line measured from
-// start_time. Progress goes to the run context's sink; every end other
-// than the normal one is a RunEnd, after which the worker pool is stopped
-// but the tables are left for the caller to release.
-void check_data_set(double start_time);
+// The two phases of a check over the read cases and the end of the
+// analysis file. Needs the run set-up (prepare_checking) made and, when
+// saving, the analysis file open with its header written.
 void check_all_attributes();
 // The end of a check in a process that runs many: the pool and the run
 // tables (release_checking_data), a subset tree left by a check that ended
@@ -360,3 +356,56 @@ void count_target_values(int first, int last, PathContext* ctx);
 void evaluate_discrete_split_continuous_target(int att, int first, int last, PathContext* ctx);
 void evaluate_value_split_discrete_target(int att, int first, int last, PathContext* ctx);
 void evaluate_ordered_split_discrete_target(int att, int first, int last, PathContext* ctx);
+
+// ---------------------------------------------------------------------------
+// The analysis file as a stream (analysis_file.cpp). sift/ opens it with its
+// header; the check writes its records into it as it runs.
+
+extern std::FILE* analysis_file;  // the open analysis file, or null
+
+// Opens <stem><suffix> "wb" (write) or "rb" as analysis_file; false when it
+// cannot be opened (file_path names it).
+bool open_analysis_file(const char* suffix, bool write);
+// The analysis file is open and was opened for writing.
+bool analysis_file_is_written();
+// The one way text reaches the analysis file while it is written (header,
+// records, the driver's "1" and "0" records). A failed write reports
+// message 0 with " for writing", deletes the partial file and ends the run.
+// Does nothing when no file is open.
+void write_analysis_text(const char* text, std::size_t length);
+// The same for a text formatted by the one formatter.
+void write_analysis_format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+// Closes the analysis file and sets analysis_file to null. For a written
+// file the flush, the stream's error indicator and the close are checked
+// like every write; the indicator is sticky, so this also catches a failed
+// write made through any other stream routine since the file was opened.
+void close_analysis_file();
+
+// Ends the analysis file of a run that stopped before its end: a file being
+// written is closed, unchecked, and deleted, since an analysis without its
+// final record 0 would be read by an inspection as complete; a file being
+// read is closed. Nothing when no file is open.
+void discard_analysis_file();
+
+// ---------------------------------------------------------------------------
+// Analysis records (analysis_records.cpp)
+
+extern std::uint8_t attribute_record_written;
+extern int written_condition_depth;
+
+void append_analysis_text(const char* text, PathContext* ctx);
+void append_analysis_format(PathContext* ctx, const char* format, ...)
+    __attribute__((format(gnu_printf, 2, 3)));
+void write_tentative_condition_record(PathContext* ctx);
+void write_discrete_test_record(int dominant, int others, int n, const int* counts, PathContext* ctx);
+void write_continuous_test_record(float mean, float sd, int n, float low_fraction, float low_limit_value,
+                                  float high_fraction, float high_limit_value, PathContext* ctx);
+void append_discrete_caveat_item(int att, const std::uint8_t* bits, PathContext* ctx);
+void append_continuous_caveat_item(int att, double low, double high, PathContext* ctx);
+void write_subset_tree_records(SubsetNode* root);
+void write_condition_path_records(PathContext* ctx);
+void set_case_anomaly(int position, AnomalyDescription* description, float score);
+// The end of a run in a process that runs many: the analysis file discarded
+// (deleted when it was still being written) and the record writer's globals
+// back to their start values.
+void release_analysis_state();

@@ -31,7 +31,6 @@
 #include <utility>
 
 #include "engine/engine.h"
-#include "sift/sift.h"
 
 namespace {
 

@@ -1,10 +1,9 @@
-// The analysis file <stem>.sift: the one routine that opens it, its header
-// (written when a check opens the file, read back when an inspection opens
-// it) and the checked writes through which the header and every record
-// reach the file.
+// The header of the analysis file <stem>.sift and the one routine that
+// opens the file: the header is written when a check opens the file and
+// read back when an inspection opens it. The stream itself, with its
+// checked writes, is the engine's (engine/analysis_file.cpp).
 //
-// The file is written "wb" and read "rb", so lines end in a bare line feed
-// on every platform. The header is a sequence of entries, each a key, '=',
+// The header is a sequence of entries, each a key, '=',
 // a value and exactly one separator (a blank or a line feed); the next key
 // begins right after the separator:
 //
@@ -50,7 +49,6 @@
 // inspection encodes timestamps on exactly the scale of the check even when
 // the local year and the universal year differ (around New Year).
 #include <array>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -60,29 +58,16 @@
 #include "platform/platform.h"
 #include "sift/sift.h"
 
-std::FILE* analysis_file = nullptr;
 const char* analysis_file_suffix = "";
 
 namespace {
 
 constexpr const char* RELEASE = "2.02";
 
-// State of the open analysis file, kept with it.
-std::string analysis_suffix_text;                  // what analysis_file_suffix points to
-bool analysis_file_writing = false;                // opened "wb" (else "rb")
-char analysis_file_path[FILE_PATH_CAPACITY] = "";  // its name, for the write-failure message
+std::string analysis_suffix_text;  // what analysis_file_suffix points to
 
 // ---------------------------------------------------------------------------
 // Writing
-
-[[noreturn]] void fail_analysis_write() {
-    if (analysis_file) std::fclose(analysis_file);
-    analysis_file = nullptr;
-    platform::delete_file(analysis_file_path);
-    std::memcpy(file_path, analysis_file_path, sizeof file_path);
-    report_error(MessageCode::cannot_open, "", " for writing");
-    end_run(1);  // not reached: message 0 is fatal
-}
 
 void write_line(const std::string& line) { write_analysis_text(line.data(), line.size()); }
 
@@ -201,46 +186,6 @@ int timestamp_base_year() {
 
 }  // namespace
 
-void write_analysis_text(const char* text, std::size_t length) {
-    if (!analysis_file || length == 0) return;
-    if (std::fwrite(text, 1, length, analysis_file) != length) fail_analysis_write();
-}
-
-void write_analysis_format(const char* format, ...) {
-    std::string text;
-    std::va_list args;
-    va_start(args, format);
-    platform::vformat_append(text, format, args);
-    va_end(args);
-    write_line(text);
-}
-
-void close_analysis_file() {
-    std::FILE* file = analysis_file;
-    if (!file) return;
-    if (!analysis_file_writing) {
-        analysis_file = nullptr;
-        std::fclose(file);
-        return;
-    }
-    // A full disk often shows only when the buffer is flushed or the file
-    // closed: both are checked like every write.
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
-    analysis_file = nullptr;
-    const bool closed = std::fclose(file) == 0;
-    if (!flushed || !closed) fail_analysis_write();
-}
-
-void discard_analysis_file() {
-    std::FILE* file = analysis_file;
-    if (!file) return;
-    analysis_file = nullptr;
-    // Unchecked: the file is going, whatever its buffer still held.
-    std::fclose(file);
-    if (analysis_file_writing) platform::delete_file(analysis_file_path);
-    analysis_file_writing = false;
-}
-
 std::string format_analysis_id(const std::tm& local_now) {
     int year = local_now.tm_year + 1900;
     int month = local_now.tm_mon + 1;
@@ -256,10 +201,7 @@ std::string format_analysis_id(const std::tm& local_now) {
 }
 
 void write_analysis_header(const char* suffix) {
-    analysis_file = open_stem_file(suffix, "wb");
-    if (!analysis_file) report_error(MessageCode::cannot_open, "", " for writing");
-    analysis_file_writing = true;
-    std::memcpy(analysis_file_path, file_path, sizeof analysis_file_path);
+    if (!open_analysis_file(suffix, true)) report_error(MessageCode::cannot_open, "", " for writing");
     write_line(format_analysis_id(platform::local_time_now()));
     write_attribute_section();
     write_line(platform::format_text("minabnorm=\"%g\"\n", static_cast<double>(minabnorm)));
@@ -270,7 +212,7 @@ void switch_analysis_file(const char* suffix, bool write) {
     analysis_suffix_text = suffix;
     analysis_file_suffix = analysis_suffix_text.c_str();
     if (analysis_file) {
-        if (analysis_file_writing) write_analysis_text("\n", 1);
+        if (analysis_file_is_written()) write_analysis_text("\n", 1);
         close_analysis_file();
     }
     if (write) write_analysis_header(suffix);
@@ -717,10 +659,7 @@ void read_label_entry() {
 }  // namespace
 
 void read_analysis_header(const char* suffix) {
-    analysis_file = open_stem_file(suffix, "rb");
-    if (!analysis_file) report_error(MessageCode::cannot_open, "", "");
-    analysis_file_writing = false;
-    std::memcpy(analysis_file_path, file_path, sizeof analysis_file_path);
+    if (!open_analysis_file(suffix, false)) report_error(MessageCode::cannot_open, "", "");
     reading = HeaderReading{};
     HeaderValueRelease value_release;
 

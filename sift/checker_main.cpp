@@ -1,5 +1,6 @@
 // The console checker: options, then the data set, the check and the
-// report (check_data_set, which the workbench's check run shares).
+// report (check_data_set, which the workbench's check run shares). It runs
+// every stage of a check's road, so it sits with the last of them.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +154,10 @@ void check_data_set(double start_time) {
     if (max_case >= 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
 
     PoolStopper pool_stopper;
+    set_progress_phase(PHASE_PRELIMINARIES);
+    // The header's precisions come from the set-up.
+    prepare_checking();
+    if (save_analysis) switch_analysis_file(".sift", true);
     check_all_attributes();
 
     std::free(cases);

@@ -10,6 +10,7 @@
 
 #include "data/data.h"
 #include "engine/engine.h"
+#include "sift/sift.h"
 
 struct TestAttribute {
     TestAttribute(const char* n, int v = 0, std::uint8_t st = 0, std::vector<std::string> nm = {})
@@ -69,6 +70,8 @@ inline void run_check(int workers, bool save = false) {
     description_count = 0;
     saved_case_order = static_cast<CaseRecord*>(std::calloc(max_case + 1, sizeof(CaseRecord)));
     std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
+    prepare_checking();
+    if (save) switch_analysis_file(".sift", true);
     check_all_attributes();
     std::free(cases);
     cases = saved_case_order;

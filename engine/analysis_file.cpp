@@ -1,0 +1,88 @@
+// The analysis file <stem>.sift as a stream: its opening, the checked
+// writes through which the header and every record reach it, its close and
+// its discard.
+//
+// The check writes its records into the file while it runs (the driver,
+// the preliminaries and the tree writer), so the stream belongs to the
+// engine. The header is the saved analysis's own business: sift/ opens the
+// file through open_analysis_file when it writes or reads the header.
+//
+// Written "wb" and read "rb", so lines end in a bare line feed on every
+// platform. Only the thread that runs the check or the inspection touches
+// the file; workers never do.
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "engine/engine.h"
+#include "platform/number_format.h"
+#include "platform/platform.h"
+
+std::FILE* analysis_file = nullptr;
+
+namespace {
+
+// State of the open analysis file, kept with it.
+bool analysis_file_writing = false;                // opened "wb" (else "rb")
+char analysis_file_path[FILE_PATH_CAPACITY] = "";  // its name, for the write-failure message
+
+[[noreturn]] void fail_analysis_write() {
+    if (analysis_file) std::fclose(analysis_file);
+    analysis_file = nullptr;
+    platform::delete_file(analysis_file_path);
+    std::memcpy(file_path, analysis_file_path, sizeof file_path);
+    report_error(MessageCode::cannot_open, "", " for writing");
+    end_run(1);  // not reached: message 0 is fatal
+}
+
+}  // namespace
+
+bool open_analysis_file(const char* suffix, bool write) {
+    analysis_file = open_stem_file(suffix, write ? "wb" : "rb");
+    if (!analysis_file) return false;
+    analysis_file_writing = write;
+    std::memcpy(analysis_file_path, file_path, sizeof analysis_file_path);
+    return true;
+}
+
+bool analysis_file_is_written() { return analysis_file && analysis_file_writing; }
+
+void write_analysis_text(const char* text, std::size_t length) {
+    if (!analysis_file || length == 0) return;
+    if (std::fwrite(text, 1, length, analysis_file) != length) fail_analysis_write();
+}
+
+void write_analysis_format(const char* format, ...) {
+    std::string text;
+    std::va_list args;
+    va_start(args, format);
+    platform::vformat_append(text, format, args);
+    va_end(args);
+    write_analysis_text(text.data(), text.size());
+}
+
+void close_analysis_file() {
+    std::FILE* file = analysis_file;
+    if (!file) return;
+    if (!analysis_file_writing) {
+        analysis_file = nullptr;
+        std::fclose(file);
+        return;
+    }
+    // A full disk often shows only when the buffer is flushed or the file
+    // closed: both are checked like every write.
+    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
+    analysis_file = nullptr;
+    const bool closed = std::fclose(file) == 0;
+    if (!flushed || !closed) fail_analysis_write();
+}
+
+void discard_analysis_file() {
+    std::FILE* file = analysis_file;
+    if (!file) return;
+    analysis_file = nullptr;
+    // Unchecked: the file is going, whatever its buffer still held.
+    std::fclose(file);
+    if (analysis_file_writing) platform::delete_file(analysis_file_path);
+    analysis_file_writing = false;
+}
