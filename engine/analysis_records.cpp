@@ -1,19 +1,5 @@
-// The numbered analysis records of <stem>.sift after the header.
-//
-//   type  format                                   fields
-//   0     "0\n"                                    end of the analysis
-//   1     "1 %d\n"                                 attribute whose tests follow
-//   2     "2 %d\n"                                 attribute on log scale
-//   3     "3 %d %.8g %.8g\n"                       attribute, low and high limit
-//   11    "11 %d %d %d\n"                          depth, attribute, value code (1: N/A)
-//   12    "12 %d %d %d %.8g\n"                     depth, attribute, branch 2|3, threshold
-//   13    "13 %d %d %d" " %x"... "\n"              depth, attribute, branch 2|3, bit set
-//   21    "21 %d %g %d" (" %d %.5f")* " 0" items "\n"   n, dominant share, dominant code,
-//                                                  (unusual code, ratio)*
-//   22    "22 %d %g %g %g %.8g %g %.8g" items "\n" n, mean, SD, low fraction, low limit,
-//                                                  high fraction, high limit
-//   items: " %d" (" %x")...   discrete caveat: attribute and its explaining bit set
-//          " %d %.8g %.8g"    continuous caveat: attribute and its normal range
+// Writing the numbered analysis records of <stem>.sift (their layouts are
+// the table in engine.h).
 //
 // Tests run on the workers and append their records to their own thread's
 // analysis text; the subset tree moves that text into the node; after each
@@ -25,8 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/number_format.h"
 #include "engine/engine.h"
+#include "platform/number_format.h"
 
 std::uint8_t attribute_record_written = 0;
 int written_condition_depth = -1;
@@ -37,19 +23,19 @@ constexpr int TEXT_STEP = 1000;
 
 // Record type of a path condition.
 int condition_record_type(const PathCondition& pc) {
-    if (pc.branch == BRANCH_NA) return 11;
-    if (is_continuous_att(pc.att) || is_ordered_att(pc.att)) return 12;
-    if (target_is_continuous() && max_att_val[pc.att] > 3) return 13;
-    return 11;
+    if (pc.branch == BRANCH_NA) return REC_VALUE_CONDITION;
+    if (is_continuous_att(pc.att) || is_ordered_att(pc.att)) return REC_THRESHOLD_CONDITION;
+    if (target_is_continuous() && max_att_val[pc.att] > 3) return REC_SUBSET_CONDITION;
+    return REC_VALUE_CONDITION;
 }
 
 void format_condition_line(std::string& out, const PathCondition& pc, int depth) {
     const int type = condition_record_type(pc);
     platform::format_append(out, "%d %d %d %d", type, depth, pc.att, pc.branch);
     if (pc.branch != BRANCH_NA) {
-        if (type == 12) {
+        if (type == REC_THRESHOLD_CONDITION) {
             platform::format_append(out, " %.8g", static_cast<double>(pc.threshold));
-        } else if (type == 13) {
+        } else if (type == REC_SUBSET_CONDITION) {
             const int bytes = value_bits_bytes(pc.att);
             for (int i = 0; i < bytes; i++) platform::format_append(out, " %x", pc.value_bits[i]);
         }
@@ -114,7 +100,7 @@ void write_tentative_condition_record(PathContext* ctx) {
 void write_discrete_test_record(int dominant, int others, int n, const int* counts, PathContext* ctx) {
     write_tentative_condition_record(ctx);
     std::string text;
-    platform::format_append(text, "21 %d %g %d", n, (n - others) / (n + 0.001), dominant);
+    platform::format_append(text, "%d %d %g %d", REC_DISCRETE_TEST, n, (n - others) / (n + 0.001), dominant);
     const double limit = discrete_ratio_limit();
     const double* freq = value_frequency[target_att];
     for (int v = 1; v <= max_att_val[target_att]; v++) {
@@ -129,7 +115,7 @@ void write_discrete_test_record(int dominant, int others, int n, const int* coun
 void write_continuous_test_record(float mean, float sd, int n, float low_fraction, float low_limit_value,
                                   float high_fraction, float high_limit_value, PathContext* ctx) {
     write_tentative_condition_record(ctx);
-    append_analysis_format(ctx, "22 %d %g %g %g %.8g %g %.8g", n, static_cast<double>(mean),
+    append_analysis_format(ctx, "%d %d %g %g %g %.8g %g %.8g", REC_CONTINUOUS_TEST, n, static_cast<double>(mean),
                            static_cast<double>(sd), static_cast<double>(low_fraction),
                            static_cast<double>(low_limit_value), static_cast<double>(high_fraction),
                            static_cast<double>(high_limit_value));
@@ -156,7 +142,7 @@ void write_subset_tree_records(SubsetNode* root) {
 
 void write_condition_path_records(PathContext* ctx) {
     if (!attribute_record_written) {
-        write_analysis_format("1 %d\n", target_att);
+        write_analysis_format("%d %d\n", REC_ATTRIBUTE, target_att);
         attribute_record_written = 1;
     }
     if (ctx->count < 0) return;

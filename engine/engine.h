@@ -388,7 +388,53 @@ void close_analysis_file();
 void discard_analysis_file();
 
 // ---------------------------------------------------------------------------
-// Analysis records (analysis_records.cpp)
+// Analysis records (analysis_records.cpp writes them, inspect/'s
+// apply_records.cpp reads them back)
+//
+// After the header, <stem>.sift holds one line per record; its first number
+// is the type. The writer formats the fields with the one formatter; the
+// reader takes each back with the matching scanf conversion ("%d", "%g" for
+// "%.8g" and "%.5f", "%x") and refuses a record that does not read with
+// message 30 naming the entry shown.
+//
+//   type  name                     written as                        fields                                   entry
+//   0     REC_END                  "0\n"                             the end of the analysis
+//   1     REC_ATTRIBUTE            "1 %d\n"                          the attribute whose tests follow         "1"
+//   2     REC_LOG_SCALE            "2 %d\n"                          an attribute tested on log scale         "2"
+//   3     REC_LIMITS               "3 %d %.8g %.8g\n"                 attribute, low and high limit (raw;      "3"
+//                                                                    -/+3.4028235e38: no tail cut)
+//   11    REC_VALUE_CONDITION      "11 %d %d %d\n"                    depth, attribute, value code (1: N/A)    "11"
+//   12    REC_THRESHOLD_CONDITION  "12 %d %d %d %.8g\n"               depth, attribute, branch 2|3, threshold  "12"
+//   13    REC_SUBSET_CONDITION     "13 %d %d %d" bits "\n"            depth, attribute, branch 2|3, bit set    "13", a byte "13+"
+//   21    REC_DISCRETE_TEST        "21 %d %g %d" (" %d %.5f")* " 0"  n, dominant share, dominant code,        "21", a code "21+",
+//                                  items "\n"                        (unusual code, ratio)*, end mark 0       a ratio "21++"
+//   22    REC_CONTINUOUS_TEST      "22 %d %g %g %g %.8g %g %.8g"     n, mean, SD, low fraction, low limit,    "22"
+//                                  items "\n"                        high fraction, high limit
+//   any other type                                                                                            "entry"
+//
+//   bits  := (" %x")*        (max_att_val[att] >> 3) + 1 bytes, first byte first;
+//                            code c is bit c & 7 (least significant first) of byte c >> 3
+//   items := (" %d" item)*   caveats in increasing attribute number, each led by its blank;
+//                            an item that does not read is entry "caveat"
+//   item  := bits            for a discrete attribute: the codes that excuse a case
+//          | " %.8g %.8g"    for a continuous one: the normal range outside which a value excuses
+//
+// A condition's depth is its index in the path (0 at the root); a condition
+// at depth d narrows the cases that meet conditions 0..d - 1. A condition
+// on branch 1 (N/A) is type 11 whatever the attribute; otherwise type 12 for
+// a continuous or ordered attribute, 13 for a subset-kind one, 11 (the
+// branch is the value code) for the others.
+enum AnalysisRecord : int {
+    REC_END = 0,
+    REC_ATTRIBUTE = 1,
+    REC_LOG_SCALE = 2,
+    REC_LIMITS = 3,
+    REC_VALUE_CONDITION = 11,
+    REC_THRESHOLD_CONDITION = 12,
+    REC_SUBSET_CONDITION = 13,
+    REC_DISCRETE_TEST = 21,
+    REC_CONTINUOUS_TEST = 22,
+};
 
 extern std::uint8_t attribute_record_written;
 extern int written_condition_depth;

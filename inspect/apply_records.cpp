@@ -4,30 +4,12 @@
 // attribute over every new case with a usable value of it; condition
 // records narrow the cases to the subsets the checker examined; test
 // records flag, within the current subset, the cases whose value is
-// unusual by the checker's own saved statistics. Records and fields:
-//
-//   type  fields (read as)                                   entry text on failure
-//   0     (none): the application ends
-//   1     target "%d"                                        "1"
-//   2     attribute "%d"                                     "2"
-//   3     attribute "%d", low and high limit "%g %g"         "3"
-//   11    depth, attribute, value code "%d %d %d"            "11"
-//   12    depth, attribute, branch "%d %d %d", threshold "%g"  "12"
-//   13    depth, attribute, branch "%d %d %d",               "13"
-//         then (max_att_val >> 3) + 1 bytes "%x"             a byte: "13+"
-//   21    n "%d", dominant share "%g", dominant code "%d",   "21"
-//         then (code "%d", score "%g")* and code 0,          a code: "21+", a score: "21++"
-//         then caveats                                       "caveat"
-//   22    n "%d", mean, SD, low fraction, low limit, high    "22"
-//         fraction, high limit "%g" x 6, then caveats        "caveat"
-//   other                                                    "entry"
-//
-//   caveats := (' ' item)* any-other-character
-//   item    := att "%d" then, for a discrete att, (max_att_val >> 3) + 1
-//              bytes "%x", else its normal range "%g %g"
-//
-// A record type that is not a number (or the end of the file) ends the
-// application quietly; the report follows.
+// unusual by the checker's own saved statistics. The records, their fields
+// and the entry text that names each in message 30 are the table in
+// engine/engine.h; every field is read as the scanf conversion named there
+// would read it (the field scanner below). A record type that is not a
+// number (or the end of the file) ends the application quietly; the report
+// follows.
 //
 // The file is outside input: beyond the grammar every number is checked
 // against what the checker can write and the tables can hold before it is
@@ -398,6 +380,8 @@ void read_subset_condition() {
 
 // ---- caveats and descriptions -------------------------------------------------------
 
+// caveats := (' ' item)* any-other-character; the character that ends the
+// list (normally the record's line feed) is consumed.
 void read_caveats() {
     caveat_count = 0;
     for (int c = next_char(); c == ' '; c = next_char()) {
@@ -550,30 +534,30 @@ void apply_saved_analysis() {
         std::int32_t type = 0;
         if (!scan_int(type)) return;
         switch (type) {
-        case 0:
+        case REC_END:
             return;
-        case 1:
+        case REC_ATTRIBUTE:
             start_attribute_tests();
             break;
-        case 2:
+        case REC_LOG_SCALE:
             read_log_scale_flag();
             break;
-        case 3:
+        case REC_LIMITS:
             read_attribute_limits();
             break;
-        case 11:
+        case REC_VALUE_CONDITION:
             read_value_condition();
             break;
-        case 12:
+        case REC_THRESHOLD_CONDITION:
             read_threshold_condition();
             break;
-        case 13:
+        case REC_SUBSET_CONDITION:
             read_subset_condition();
             break;
-        case 21:
+        case REC_DISCRETE_TEST:
             apply_discrete_test();
             break;
-        case 22:
+        case REC_CONTINUOUS_TEST:
             apply_continuous_test();
             break;
         default:
