@@ -416,19 +416,21 @@ void release_last_case_record();
 
 // ---------------------------------------------------------------------------
 // Release and reset (tables.cpp). Every released pointer is left null, and
-// each routine is safe to call again; the workbench calls them after every
-// run (with inspect/'s clean_up_inspection for an inspection).
+// each routine is safe to call again; inspect/'s release_run_tables calls
+// them at the end of every run, after the later stages' releases.
 
 // Frees entries first..last of array that are not null, then the array.
 void free_string_array(char** array, int first, int last);
 // The chain of case blocks from case_block_current.
 void free_case_blocks();
-// The label pool, the case blocks and the case array; max_case becomes -1.
-// Called whether or not any case was read: a read that found no case still
-// made the array.
+// The label pool, the case blocks, the case array and its copy in input
+// order; max_case becomes -1. Called whether or not any case was read: a
+// read that found no case still made the array.
 void free_cases();
+bool cases_released();
 // The five attribute tables with their names, value names and definitions.
 void free_attribute_tables();
+bool attribute_tables_released();
 // Releases everything read_names and read_cases allocated and puts every
 // scalar of this folder back to its start value (the token reader's buffer,
 // the error count and the timestamp base included), ready for the next

@@ -61,7 +61,14 @@ void free_cases() {
     free_case_blocks();
     std::free(cases);
     cases = nullptr;
+    std::free(saved_case_order);
+    saved_case_order = nullptr;
     max_case = -1;
+}
+
+bool cases_released() {
+    return !cases && !saved_case_order && !case_block_current && !label_pool && label_pool_used == 0 &&
+           max_case == -1;
 }
 
 void free_attribute_tables() {
@@ -94,10 +101,12 @@ void free_attribute_tables() {
     }
 }
 
+bool attribute_tables_released() {
+    return !att_name && !special_status && !max_att_val && !att_value_name && !att_def;
+}
+
 void reset_data_tables() {
     free_cases();
-    std::free(saved_case_order);
-    saved_case_order = nullptr;
     free_attribute_tables();
     max_att = 0;
     label_att = 0;

@@ -86,3 +86,5 @@ void discard_analysis_file() {
     if (analysis_file_writing) platform::delete_file(analysis_file_path);
     analysis_file_writing = false;
 }
+
+bool analysis_file_released() { return analysis_file == nullptr; }

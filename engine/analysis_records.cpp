@@ -158,8 +158,7 @@ void set_case_anomaly(int position, AnomalyDescription* description, float score
     set_case_description(cases[position], description);
 }
 
-void release_analysis_state() {
-    discard_analysis_file();
+void reset_record_writer() {
     attribute_record_written = 0;
     written_condition_depth = -1;
 }

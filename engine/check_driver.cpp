@@ -137,10 +137,14 @@ void check_all_attributes() {
     }
 }
 
-void release_check_state() {
-    release_checking_data();
+void release_subset_tree() {
     free_subset_tree(subset_tree_root);
     subset_tree_root = nullptr;
+}
+
+bool subset_tree_released() { return subset_tree_root == nullptr; }
+
+void reset_check_driver() {
     min_subset_continuous = min_subset_discrete = 35;
     low_tail_first = 0;
     low_tail_last = -1;

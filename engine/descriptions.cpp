@@ -6,13 +6,19 @@
 // and is only appended to; records never change once made, so readers take
 // no lock. description_mutex guards the list and the building of a record;
 // the conditions come from the calling thread's own PathContext.
+//
+// This file owns the list and its mutex in both kinds of run: the check's
+// pool set-up and the inspection's record application open them through
+// open_anomaly_descriptions, and the end of a run frees both.
 #include <cfloat>
+#include <cstdlib>
 
 #include "engine/engine.h"
 
 AnomalyDescription** descriptions = nullptr;
 int description_count = 0;
 int description_capacity = 0;
+platform::Mutex* description_mutex = nullptr;
 
 namespace {
 
@@ -150,4 +156,33 @@ AnomalyDescription* new_anomaly_description(float center, float sd, float limit,
     // The whole-set tests of the preliminaries have no path (count -1).
     if (ctx->count >= 0) build_description_conditions(d, ctx);
     return d;
+}
+
+void open_anomaly_descriptions() {
+    if (description_mutex) return;
+    description_mutex = platform::create_mutex();
+    if (!description_mutex) report_error(MessageCode::out_of_memory, "", "");
+}
+
+void free_anomaly_description(AnomalyDescription* description) {
+    if (!description) return;
+    if (description->conditions) {
+        for (int i = 0; i < description->condition_count; i++) std::free(description->conditions[i].value_bits);
+        std::free(description->conditions);
+    }
+    std::free(description);
+}
+
+void free_anomaly_descriptions() {
+    for (int i = 0; i < description_count; i++) free_anomaly_description(descriptions[i]);
+    description_count = 0;
+    description_capacity = 0;
+    std::free(descriptions);
+    descriptions = nullptr;
+    if (description_mutex) platform::destroy_mutex(description_mutex);
+    description_mutex = nullptr;
+}
+
+bool anomaly_descriptions_released() {
+    return !descriptions && description_count == 0 && description_capacity == 0 && !description_mutex;
 }

@@ -114,8 +114,16 @@ extern int description_capacity;
 extern platform::Mutex* description_mutex;
 
 struct PathContext;
+// Creates description_mutex unless it exists (the check's pool set-up and
+// the inspection's record application both call it).
+void open_anomaly_descriptions();
 AnomalyDescription* new_anomaly_description(float center, float sd, float limit, int k, int n,
                                             PathContext* ctx);
+void free_anomaly_description(AnomalyDescription* description);
+// Every description of the list, the list itself and description_mutex;
+// the counts become 0.
+void free_anomaly_descriptions();
+bool anomaly_descriptions_released();
 
 // ---------------------------------------------------------------------------
 // Per-thread context (one per worker, plus main_context; the inspector's
@@ -210,11 +218,11 @@ extern int sample_size;             // cases per sample of a large node
 // analysis file. Needs the run set-up (prepare_checking) made and, when
 // saving, the analysis file open with its header written.
 void check_all_attributes();
-// The end of a check in a process that runs many: the pool and the run
-// tables (release_checking_data), a subset tree left by a check that ended
-// inside an attribute, and the driver's globals back to their start values.
-// The descriptions, cases and attribute tables are not touched.
-void release_check_state();
+// A subset tree left by a check that ended inside an attribute.
+void release_subset_tree();
+bool subset_tree_released();
+// The driver's globals back to their start values.
+void reset_check_driver();
 
 // ---------------------------------------------------------------------------
 // Run set-up and random generator (run_setup.cpp)
@@ -242,11 +250,22 @@ struct SortEntry {
 };
 extern SortEntry* sort_buffer;      // 0..max_case; each sort uses only its own positions
 
+// log_scale, has_na, low_limit, high_limit and att_prec, zeroed, for
+// attributes 0..max_att; earlier ones are released first. Made by
+// prepare_checking in a check and by the analysis-header reader in an
+// inspection.
+void create_attribute_run_tables();
+void release_attribute_run_tables();
+bool attribute_run_tables_released();
+
 void prepare_checking();
 void reseed_random(int n);
 double draw_random();
 int find_attribute_decimal_scale(int att);
+// The tables only a check makes (has_missing, log2_table, random_table,
+// value_frequency, sort_buffer); the pool must be stopped first.
 void release_checking_data();
+bool checking_data_released();
 
 // ---------------------------------------------------------------------------
 // Worker pool and task stack (worker_pool.cpp)
@@ -288,6 +307,7 @@ void create_thread_pool();
 void push_subset_task(int first, int last, int depth, SubsetNode** slot, SubsetNode* parent,
                       int branch);
 void stop_thread_pool();
+bool thread_pool_released();
 
 // ---------------------------------------------------------------------------
 // Statistics shared by the tests and the split evaluators (threshold_splits.cpp)
@@ -386,6 +406,7 @@ void close_analysis_file();
 // final record 0 would be read by an inspection as complete; a file being
 // read is closed. Nothing when no file is open.
 void discard_analysis_file();
+bool analysis_file_released();
 
 // ---------------------------------------------------------------------------
 // Analysis records (analysis_records.cpp writes them, inspect/'s
@@ -451,7 +472,5 @@ void append_continuous_caveat_item(int att, double low, double high, PathContext
 void write_subset_tree_records(SubsetNode* root);
 void write_condition_path_records(PathContext* ctx);
 void set_case_anomaly(int position, AnomalyDescription* description, float score);
-// The end of a run in a process that runs many: the analysis file discarded
-// (deleted when it was still being written) and the record writer's globals
-// back to their start values.
-void release_analysis_state();
+// The record writer's globals back to their start values.
+void reset_record_writer();

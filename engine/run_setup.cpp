@@ -10,6 +10,11 @@
 // attribute). Who writes them after the set-up: log_scale, has_na and the
 // limits the continuous preliminaries; has_missing the driver; all of them
 // only on the main thread while no task runs.
+//
+// The attribute run tables (log_scale, has_na, low_limit, high_limit,
+// att_prec) serve an inspection too: the analysis-header reader makes them
+// through the same create_attribute_run_tables and the saved records fill
+// them. This file is their one owner in both kinds of run.
 #include <cstdlib>
 
 #include "engine/engine.h"
@@ -86,14 +91,35 @@ int find_attribute_decimal_scale(int att) {
     return scale;
 }
 
-void prepare_checking() {
+void create_attribute_run_tables() {
+    release_attribute_run_tables();
     const std::uint64_t atts = static_cast<std::uint64_t>(max_att) + 1;
-    const std::uint64_t case_count = static_cast<std::uint64_t>(max_case + 1);
     log_scale = calloc_array<std::uint8_t>(atts);
-    has_missing = calloc_array<std::uint8_t>(atts);
     has_na = calloc_array<std::uint8_t>(atts);
     low_limit = calloc_array<float>(atts);
     high_limit = calloc_array<float>(atts);
+    att_prec = calloc_array<std::uint8_t>(atts);
+}
+
+void release_attribute_run_tables() {
+    std::free(log_scale);
+    std::free(has_na);
+    std::free(low_limit);
+    std::free(high_limit);
+    std::free(att_prec);
+    log_scale = has_na = att_prec = nullptr;
+    low_limit = high_limit = nullptr;
+}
+
+bool attribute_run_tables_released() {
+    return !log_scale && !has_na && !low_limit && !high_limit && !att_prec;
+}
+
+void prepare_checking() {
+    const std::uint64_t atts = static_cast<std::uint64_t>(max_att) + 1;
+    const std::uint64_t case_count = static_cast<std::uint64_t>(max_case + 1);
+    create_attribute_run_tables();
+    has_missing = calloc_array<std::uint8_t>(atts);
 
     log2_table = calloc_array<double>(case_count + 1);
     for (std::uint64_t i = 2; i <= case_count; i++)
@@ -121,7 +147,6 @@ void prepare_checking() {
         for (int v = 0; v <= v_max; v++) freq[v] /= static_cast<double>(max_case + 1);
     }
 
-    att_prec = calloc_array<std::uint8_t>(atts);
     for (int a = 1; a <= max_att; a++) {
         if ((special_status[a] & SSTAT_IGNORED) || !is_numeric_kind(a)) continue;
         const int s = find_attribute_decimal_scale(a);
@@ -136,24 +161,21 @@ void prepare_checking() {
 }
 
 void release_checking_data() {
-    stop_thread_pool();
-    std::free(log_scale);
     std::free(has_missing);
-    std::free(has_na);
-    std::free(low_limit);
-    std::free(high_limit);
     std::free(log2_table);
     std::free(random_table);
     if (value_frequency) {
         for (int a = 1; a <= max_att; a++) std::free(value_frequency[a]);
         std::free(value_frequency);
     }
-    std::free(att_prec);
     std::free(sort_buffer);
-    log_scale = has_missing = has_na = att_prec = nullptr;
-    low_limit = high_limit = nullptr;
+    has_missing = nullptr;
     log2_table = random_table = nullptr;
     random_table_size = 0;
     value_frequency = nullptr;
     sort_buffer = nullptr;
+}
+
+bool checking_data_released() {
+    return !has_missing && !log2_table && !random_table && !value_frequency && !sort_buffer;
 }

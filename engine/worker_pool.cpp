@@ -47,7 +47,6 @@
 PathContext* worker_contexts = nullptr;
 PathContext* main_context = nullptr;
 platform::Mutex* task_mutex = nullptr;
-platform::Mutex* description_mutex = nullptr;
 platform::Mutex* progress_mutex = nullptr;
 std::uint8_t stop_workers = 0;
 
@@ -349,9 +348,9 @@ void create_thread_pool() {
     work_semaphore = platform::create_semaphore(0, WORK_SIGNAL_MAXIMUM);
     done_semaphore = platform::create_semaphore(0, 1);
     task_mutex = platform::create_mutex();
-    description_mutex = platform::create_mutex();
+    open_anomaly_descriptions();
     progress_mutex = platform::create_mutex();
-    if (!work_semaphore || !done_semaphore || !task_mutex || !description_mutex || !progress_mutex)
+    if (!work_semaphore || !done_semaphore || !task_mutex || !progress_mutex)
         report_error(MessageCode::out_of_memory, "", "");
     stop_workers = 0;
     pass_failed.store(false);
@@ -411,10 +410,9 @@ void stop_thread_pool() {
     platform::destroy_semaphore(work_semaphore);
     platform::destroy_semaphore(done_semaphore);
     platform::destroy_mutex(task_mutex);
-    platform::destroy_mutex(description_mutex);
     platform::destroy_mutex(progress_mutex);
     work_semaphore = done_semaphore = nullptr;
-    task_mutex = description_mutex = progress_mutex = nullptr;
+    task_mutex = progress_mutex = nullptr;
     for (int w = 0; w < pool_size; w++) free_context(&worker_contexts[w]);
     free_context(main_context);
     std::free(worker_contexts);
@@ -422,3 +420,5 @@ void stop_thread_pool() {
     worker_contexts = main_context = nullptr;
     pool_size = 0;
 }
+
+bool thread_pool_released() { return !worker_contexts && !main_context && !task_mutex && !thread_handles; }

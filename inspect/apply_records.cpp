@@ -47,6 +47,11 @@ int caveat_count = 0;
 
 namespace {
 
+template <class T> void free_table(T*& table) {
+    std::free(table);
+    table = nullptr;
+}
+
 constexpr int DEPTH_TABLE_FIRST = 101;
 constexpr int DEPTH_TABLE_STEP = 100;
 constexpr double INNER_LIMIT = 2.67;
@@ -270,8 +275,7 @@ void make_tables() {
     value_score = calloc_array<float>(codes);
     depth_table_capacity = DEPTH_TABLE_FIRST;
     depth_last_case = calloc_array<int>(static_cast<std::uint64_t>(depth_table_capacity));
-    std::free(has_na);
-    has_na = calloc_array<std::uint8_t>(atts);
+    // Made by the header reader with the other attribute run tables.
     for (int a = 1; a <= max_att; a++) has_na[a] = 1;
     inspection_context = calloc_array<PathContext>(1);
     inspection_context->count = -1;
@@ -280,7 +284,7 @@ void make_tables() {
     caveats = calloc_array<Caveat>(static_cast<std::uint64_t>(max_att));
     for (int i = 0; i < max_att; i++) caveats[i].value_bits = calloc_array<std::uint8_t>(set_bytes);
     caveat_count = 0;
-    description_mutex = platform::create_mutex();
+    open_anomaly_descriptions();
     target_started = false;
     pending_char = NO_PENDING;
 }
@@ -564,4 +568,30 @@ void apply_saved_analysis() {
             corrupted("entry");
         }
     }
+}
+
+void release_record_tables() {
+    free_table(condition_bits_buffer);
+    free_table(value_score);
+    free_table(depth_last_case);
+    depth_table_capacity = 0;
+    if (caveats) {
+        for (int i = 0; i < max_att; i++) std::free(caveats[i].value_bits);
+        free_table(caveats);
+    }
+    caveat_count = 0;
+    // The path part of the context: every entry's bit set up to its
+    // capacity, not only the entries in use.
+    if (PathContext* ctx = inspection_context) {
+        std::free(ctx->allowed_values);
+        std::free(ctx->att_uses);
+        for (int i = 0; i < ctx->path_capacity; i++) std::free(ctx->path[i].value_bits);
+        std::free(ctx->path);
+        free_table(inspection_context);
+    }
+}
+
+bool record_tables_released() {
+    return !condition_bits_buffer && !value_score && !depth_last_case && depth_table_capacity == 0 && !caveats &&
+           caveat_count == 0 && !inspection_context;
 }

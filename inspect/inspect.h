@@ -20,7 +20,7 @@
 // ---------------------------------------------------------------------------
 // Tables of the record application (apply_records.cpp). All are made by
 // apply_saved_analysis, written only by it, and released by
-// clean_up_inspection.
+// release_record_tables.
 
 // Another attribute that excuses a case of the current test: a discrete
 // one by its value codes, a continuous one by a normal range.
@@ -50,6 +50,9 @@ extern PathContext* inspection_context;
 extern Caveat* caveats;
 extern int caveat_count;
 
+void release_record_tables();
+bool record_tables_released();
+
 // ---------------------------------------------------------------------------
 // The inspector (inspector_main.cpp, apply_records.cpp)
 
@@ -67,22 +70,17 @@ void inspect_data_set(double start_time);
 void apply_saved_analysis();
 
 // ---------------------------------------------------------------------------
-// Release (release_tables.cpp; the case array and attribute tables are
-// released by data/'s free_cases and free_attribute_tables). After a
-// release every pointer it freed is null, and each is safe to call twice.
+// The release and reset of a run (run_state.cpp)
 
-// The inspector's end of run: the analysis file, every table of the header,
-// the cases and the record application, the descriptions.
-void clean_up_inspection();
-void free_anomaly_description(AnomalyDescription* description);
-// Every description of the list and the list itself; the counts become 0.
-void free_anomaly_descriptions();
-
-// A run's end and the next run's start in a process that runs many (the
-// workbench). release_run_tables frees everything a check or an inspection
-// allocated, the worker pool first; an analysis file still being written
-// is deleted (the run did not reach its end). reset_run_state also puts
-// every global of the run back to its start value. Both may be called in
-// any state, also twice.
+// Frees everything a check or an inspection allocated, owner by owner in a
+// fixed order (the worker pool first); an analysis file still being written
+// is deleted, since the run did not reach its end. The console inspector's
+// end of run and the workbench's end of every run. Safe in any state, also
+// twice.
 void release_run_tables();
+// The name of the first release step whose tables are not all released, or
+// null when every one is.
+const char* unreleased_run_step();
+// release_run_tables, then every global of the run back to its start value,
+// so the next run behaves as the first run of a fresh process would.
 void reset_run_state();

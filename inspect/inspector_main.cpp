@@ -72,7 +72,7 @@ int inspector_main(int argc, char** argv) {
     print_banner(" Inspector");
     scan_inspector_options(argc, argv);
     inspect_data_set(start);
-    clean_up_inspection();
+    release_run_tables();
     return 0;
 }
 

@@ -1,23 +1,57 @@
-// The release and reset of a run's state, for a process that runs many
-// checks and inspections one after another (the workbench): after
-// release_run_tables every table of the run is freed, and after
-// reset_run_state every global of the run also holds its start value, so
-// the next run behaves as the first run of a fresh process would.
+// The release and reset of a run's state, in one place: the console
+// inspector's end of run, and the end and start of every run in a process
+// that runs many checks and inspections one after another (the workbench).
+//
+// Each step is the release of one owner, which frees only its own tables
+// and leaves their pointers null, so every step is safe in any state and
+// twice. The steps run in this order:
+#include <array>
+#include <cassert>
+
 #include "inspect/inspect.h"
 
+namespace {
+
+struct ReleaseStep {
+    const char* name;
+    void (*release)();
+    bool (*released)();
+};
+
+constexpr auto release_steps = std::to_array<ReleaseStep>({
+    // First: no worker may still run while the tables it reads go.
+    {"worker pool", stop_thread_pool, thread_pool_released},
+    // A check that ended inside an attribute left its tree.
+    {"subset tree", release_subset_tree, subset_tree_released},
+    // Before anything else touches the file: one still open for writing
+    // belongs to a check that did not reach its end and is deleted; one
+    // being read is closed.
+    {"analysis file", discard_analysis_file, analysis_file_released},
+    {"check set-up tables", release_checking_data, checking_data_released},
+    {"record application tables", release_record_tables, record_tables_released},
+    {"attribute run tables", release_attribute_run_tables, attribute_run_tables_released},
+    {"anomaly descriptions", free_anomaly_descriptions, anomaly_descriptions_released},
+    {"cases", free_cases, cases_released},
+    // Last: the steps before it read max_att and the value counts.
+    {"attribute tables", free_attribute_tables, attribute_tables_released},
+});
+
+}  // namespace
+
 void release_run_tables() {
-    // The pool first: no worker may still run while the tables it reads go.
-    release_check_state();
-    // Before the inspection's release, which closes the analysis file with
-    // its checks: a file still open for writing belongs to a check that did
-    // not reach its end.
-    release_analysis_state();
-    // The tables of either kind of run: the record application's, the
-    // cases, the attribute tables and the descriptions.
-    clean_up_inspection();
+    for (const ReleaseStep& step : release_steps) step.release();
+    assert(unreleased_run_step() == nullptr);
+}
+
+const char* unreleased_run_step() {
+    for (const ReleaseStep& step : release_steps)
+        if (!step.released()) return step.name;
+    return nullptr;
 }
 
 void reset_run_state() {
     release_run_tables();
+    reset_check_driver();
+    reset_record_writer();
     reset_data_tables();
 }

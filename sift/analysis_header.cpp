@@ -441,10 +441,7 @@ void make_tables(int n) {
     att_def = calloc_array<DefinitionElement*>(entries);
     att_value_name = calloc_array<char**>(entries);
     max_att_val = calloc_array<int>(entries);
-    att_prec = calloc_array<std::uint8_t>(entries);
-    log_scale = calloc_array<std::uint8_t>(entries);
-    low_limit = calloc_array<float>(entries);
-    high_limit = calloc_array<float>(entries);
+    create_attribute_run_tables();
     label_att = 0;
 }
 

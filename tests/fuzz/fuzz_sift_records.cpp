@@ -71,10 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         run_inspection();
     } catch (const RunEnd&) {
     }
-    clean_up_inspection();
-    if (cases || case_block_current || label_pool || att_name || descriptions || inspection_context ||
-        analysis_file || max_case != -1) {
-        std::abort();  // a table survived the release
-    }
+    release_run_tables();
+    if (unreleased_run_step()) std::abort();  // a table survived the release
     return 0;
 }

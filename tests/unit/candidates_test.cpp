@@ -55,7 +55,7 @@ Tables tabulate_with(int workers, bool continuous_target) {
             }
         }
     }
-    release_checking_data();
+    release_set_up();
     return t;
 }
 

@@ -33,7 +33,7 @@ protected:
         main_context->text_length = 0;
         main_context->text[0] = '\0';
     }
-    void TearDown() override { release_checking_data(); }
+    void TearDown() override { release_set_up(); }
     std::string text() const { return main_context->text; }
 };
 
@@ -62,7 +62,7 @@ TEST_F(CaveatTest, CommonValueRareInTheReference) {
         build(discrete_rows(k.ref_b, k.total_b));
         EXPECT_EQ(apply_caveats(0, 0, 1, 200, main_context), k.remaining) << k.ref_b << " " << k.total_b;
         EXPECT_EQ(text(), k.item);
-        release_checking_data();
+        release_set_up();
     }
     build(discrete_rows(2, 300));
     main_context->count = -1;  // whole-data test: no caveats
@@ -82,12 +82,12 @@ TEST_F(CaveatTest, ContinuousValueOutsideTheNormalRange) {
     build(rows);
     EXPECT_EQ(apply_caveats(0, 0, 1, 25, main_context), 1);
     EXPECT_EQ(text(), " 3 -2.6700056 2.6700056");
-    release_checking_data();
+    release_set_up();
 
     rows[25].z = MISSING_VALUE_BITS;
     build(rows);
     EXPECT_EQ(apply_caveats(0, 0, 1, 25, main_context), 0);
-    release_checking_data();
+    release_set_up();
 
     rows[25].z = cont(0);
     rows[0].z = NA_VALUE_BITS;

@@ -12,7 +12,7 @@ std::string check_and_report(int workers) {
     CapturedOutput out;
     run_check(workers);
     report_anomalies();
-    release_checking_data();
+    release_set_up();
     return out.text();
 }
 
@@ -67,7 +67,7 @@ std::string check_saved(int workers) {
     file_stem = "check_driver_test_mixed";
     run_check(workers, true);
     report_anomalies();
-    release_checking_data();
+    release_set_up();
     std::string sift;
     if (std::FILE* f = std::fopen("check_driver_test_mixed.sift", "rb")) {
         for (int c; (c = std::fgetc(f)) != EOF;) sift += static_cast<char>(c);

@@ -55,7 +55,7 @@ Screening screen(const std::vector<AttValue>& cells) {
     result.excluded = (special_status[1] & SSTAT_NOT_CHECKED) != 0;
     result.low_limit = low_limit[1];
     result.high_limit = high_limit[1];
-    release_checking_data();
+    release_set_up();
     return result;
 }
 

@@ -27,7 +27,7 @@ std::string whole_data_record(const std::vector<float>& values) {
     main_context->text[0] = '\0';
     test_continuous_subset(0, max_case, false, main_context);
     std::string text = main_context->text;
-    release_checking_data();
+    release_set_up();
     return text;
 }
 

@@ -25,7 +25,7 @@ protected:
         std::memset(ctx->att_uses, 0, sizeof(int) * (max_att + 1));
         ctx->count = 0;
     }
-    void TearDown() override { release_checking_data(); }
+    void TearDown() override { release_set_up(); }
 
     void add(int att, int branch, float threshold, std::vector<int> members = {}) {
         std::uint8_t bits[2] = {0, 0};
@@ -91,6 +91,17 @@ TEST_F(DescriptionTest, ListGrowsByThousandAndKeepsRecords) {
     EXPECT_EQ(description_capacity, 2000);
     EXPECT_EQ(descriptions[0], first);
     EXPECT_EQ(first->condition_count, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FreeAnomalyDescription, NullDescriptionAndNullArrayDoNothing) {
+    free_anomaly_description(nullptr);
+    free_string_array(nullptr, 1, 5);
+    free_anomaly_descriptions();
+    EXPECT_EQ(descriptions, nullptr);
 }
 
 }  // namespace

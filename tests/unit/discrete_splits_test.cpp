@@ -45,7 +45,7 @@ Split score_candidate(const std::vector<TestAttribute>& atts, const std::vector<
     ctx->gain[2] = -1;
     evaluate_split_attribute(2, 0, max_case, ctx);
     const Split s{ctx->gain[2], ctx->split_info[2], ctx->threshold[2], ctx->best_bits[2][0]};
-    release_checking_data();
+    release_set_up();
     return s;
 }
 

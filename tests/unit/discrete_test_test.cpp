@@ -35,13 +35,13 @@ std::string discrete_record(int values, const std::vector<int>& codes, int first
 // value.
 TEST(DiscreteTest, AbsentValuesListedFromSixtyTwoCases) {
     EXPECT_EQ(discrete_record(6, std::vector<int>(61, 2), 0, 60), "");
-    release_checking_data();
+    release_set_up();
     EXPECT_EQ(discrete_record(6, std::vector<int>(62, 2), 0, 61).rfind("21 62 0.999984 2 1 0.0156", 0), 0u);
-    release_checking_data();
+    release_set_up();
     EXPECT_EQ(discrete_record(6, std::vector<int>(63, 2), 0, 62),
               "21 63 0.999984 2 1 0.01538 3 0.01538 4 0.01538 5 0.01538 6 0.01538 0\n");
     EXPECT_EQ(description_count, 0);
-    release_checking_data();
+    release_set_up();
 }
 
 // Subset 0..99: 99 a and one b; 200 more b outside it make b's share of
@@ -63,12 +63,12 @@ TEST(DiscreteTest, CommonValueRareInTheSubsetIsMarked) {
     EXPECT_EQ(case_description(cases[99]), d);
     EXPECT_EQ(case_score(cases[99]), static_cast<float>(1 / (201.0 / 300 * 100)));
     for (int i = 0; i < 99; i++) EXPECT_EQ(case_description(cases[i]), nullptr);
-    release_checking_data();
+    release_set_up();
 
     for (int i = 41; i < 44; i++) codes[static_cast<std::size_t>(i)] = 3;
     EXPECT_EQ(discrete_record(3, codes, 0, 99), "");
     EXPECT_EQ(description_count, 0);
-    release_checking_data();
+    release_set_up();
 }
 
 // Only an absent value is unusual: the record is written, closed right after
@@ -78,7 +78,7 @@ TEST(DiscreteTest, OnlyAbsentValueUnusualMarksNothing) {
     codes[7] = 3;
     EXPECT_EQ(discrete_record(3, codes, 0, 99), "21 100 0.98999 2 1 0.00980 0\n");
     EXPECT_EQ(description_count, 0);
-    release_checking_data();
+    release_set_up();
 }
 
 }  // namespace

@@ -61,9 +61,17 @@ inline void build_tables(const std::vector<TestAttribute>& atts, const std::vect
 inline AttValue cont(float v) { return float_to_bits(v); }
 inline AttValue code(int c) { return static_cast<AttValue>(c); }
 
+// Undoes prepare_checking for the next test: the pool stopped first, then
+// the tables it made.
+inline void release_set_up() {
+    stop_thread_pool();
+    release_checking_data();
+    release_attribute_run_tables();
+}
+
 // Runs the check on the tables as checker_main does, with saving switched
 // off unless asked; the cases end in input order and the run tables stay
-// for the report (release_checking_data frees them).
+// for the report (release_set_up frees them).
 inline void run_check(int workers, bool save = false) {
     worker_count = workers;
     save_analysis = save;

@@ -31,7 +31,7 @@ protected:
         target_att = 1;
         main_context->count = -1;
     }
-    void TearDown() override { release_checking_data(); }
+    void TearDown() override { release_set_up(); }
 
     AnomalyDescription* describe(float mean, float limit, int k, int n) {
         return new_anomaly_description(mean, 1, limit, k, n, main_context);
@@ -135,7 +135,7 @@ TEST(Report, LogicalTargetUnknownValuePrintsQuestionMark) {
     CapturedOutput out;
     report_anomalies();
     EXPECT_NE(out.text().find("\tok = ?  (40 cases, 36 `f')\n"), std::string::npos) << out.text();
-    clean_up_inspection();
+    release_run_tables();
     file_stem = "undefined";
 }
 

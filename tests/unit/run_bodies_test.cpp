@@ -208,27 +208,11 @@ protected:
     CheckSettings kept_{};
 };
 
-// Every table of a run is released at its end.
+// Every table of a run is released at its end: each step of the run's
+// release finds its tables freed.
 void expect_released() {
-    EXPECT_EQ(cases, nullptr);
-    EXPECT_EQ(max_case, -1);
-    EXPECT_EQ(saved_case_order, nullptr);
-    EXPECT_EQ(att_name, nullptr);
-    EXPECT_EQ(max_att_val, nullptr);
-    EXPECT_EQ(descriptions, nullptr);
-    EXPECT_EQ(description_count, 0);
-    EXPECT_EQ(worker_contexts, nullptr);
-    EXPECT_EQ(log_scale, nullptr);
-    EXPECT_EQ(sort_buffer, nullptr);
-    EXPECT_EQ(subset_tree_root, nullptr);
-    EXPECT_EQ(analysis_file, nullptr);
-    EXPECT_EQ(label_pool, nullptr);
-    EXPECT_EQ(case_block_current, nullptr);
-    EXPECT_EQ(inspection_context, nullptr);
-    EXPECT_EQ(caveats, nullptr);
-    EXPECT_EQ(value_score, nullptr);
-    EXPECT_EQ(depth_last_case, nullptr);
-    EXPECT_EQ(description_mutex, nullptr);
+    const char* step = unreleased_run_step();
+    EXPECT_EQ(step, nullptr) << "left by the release: " << (step ? step : "");
 }
 
 TEST_F(RunBodies, CheckRunWritesTheConsoleReportWithItsOwnOptionLog) {

@@ -19,7 +19,7 @@ TEST(RunSetup, RandomTableOfTenCases) {
     const double expected[6] = {0.5494265473758588, 0.2715234594416466, 0.9739732228800401,
                                 0.7040688759943056, 0.45095821855235985, 0.30587176574191766};
     for (int i = 0; i < 6; i++) EXPECT_EQ(random_table[i], expected[i]) << i;
-    release_checking_data();
+    release_set_up();
 }
 
 // The table is capped at 2000 draws per value of max(5, max_discr_val).
@@ -34,7 +34,7 @@ TEST(RunSetup, RandomTableCap) {
         max_discr_val = values;
         prepare_checking();
         EXPECT_EQ(random_table_size, size);
-        release_checking_data();
+        release_set_up();
     }
     max_case = -1;
 }
@@ -61,7 +61,7 @@ TEST(RunSetup, ValueSharesAndPrecisions) {
     EXPECT_EQ(att_prec[2], 2);
     EXPECT_EQ(att_prec[3], 0);
     EXPECT_EQ(att_prec[4], 0);
-    release_checking_data();
+    release_set_up();
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ TEST(SortCasesByAttribute, OrderOfThePlainQuicksortForAnyWorkerCount) {
         // An all-equal range keeps its order.
         sort_cases_by_attribute(9000, 18499, 1);
         EXPECT_EQ(case_order(as_read), expected_order) << workers << " workers";
-        release_checking_data();
+        release_set_up();
     }
 }
 
@@ -139,7 +139,7 @@ TEST(TestBranches, SplitByValueInTheOrderOfThePlainPartitions) {
         main_context->count = 0;
         test_branches(2, 7, 100, max_case, 0, nullptr, nullptr, main_context);
         EXPECT_EQ(case_order(as_read), expected) << (with_na ? "with" : "without") << " N/A";
-        release_checking_data();
+        release_set_up();
     }
 }
 

@@ -87,7 +87,7 @@ ScanResult scan_with(int workers, int band) {
     ScanResult r{ctx->gain[2], ctx->split_info[2], ctx->threshold[2], {}, {cases, cases + max_case + 1}};
     for (int row = 1; row <= 3; row++)
         for (int c = 1; c <= 11; c++) r.best_counts.push_back(ctx->best_branch_target_counts[row][c]);
-    release_checking_data();
+    release_set_up();
     return r;
 }
 

@@ -44,7 +44,7 @@ TEST(WorkerPool, NoTaskIsLostPastTheSemaphoreMaximum) {
     push_subset_task(0, 1, 0, &slots[CHILDREN], nullptr, 0);
     opener.join();
     EXPECT_EQ(sink.calls.load(), CHILDREN + 1);
-    release_checking_data();
+    release_set_up();
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ TEST(WorkerPool, OwnerRunsAJobQueuedWhileItWaits) {
     }
     owner.join();
     EXPECT_TRUE(late.inner_ran.load());
-    release_checking_data();
+    release_set_up();
 }
 
 }  // namespace
