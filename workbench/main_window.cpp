@@ -159,7 +159,7 @@ void stop_command() {
     apply_enable_pattern(PATTERN_STOPPING);
     destroy_progress_bar();
     SendMessageA(status_bar, SB_SETTEXTA, 2, reinterpret_cast<LPARAM>(""));
-    stop_requested = 1;
+    stop_requested.store(true);
     InvalidateRect(main_window, nullptr, TRUE);
 }
 
@@ -207,7 +207,7 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPAR
     case WM_CLOSE:
         if (run_in_progress) {
             // Stop the run and close when it has cleaned up.
-            if (!close_when_run_finishes && !stop_requested) stop_command();
+            if (!close_when_run_finishes && !stop_requested.load()) stop_command();
             close_when_run_finishes = true;
             return 0;
         }

@@ -28,7 +28,7 @@
 #include "inspect/inspect.h"
 #include "workbench/workbench.h"
 
-volatile std::uint8_t stop_requested = 0;
+std::atomic<bool> stop_requested{false};
 int review_command = CMD_REVIEW_OUTPUT;
 HANDLE run_thread_handle = nullptr;
 std::uint8_t run_in_progress = 0;
@@ -50,7 +50,7 @@ void show_allocation_box() {
     MessageBoxA(nullptr, "Cannot allocate sufficient memory", "Fatal Error", MB_ICONHAND | MB_OK);
 }
 
-bool stop_poll() { return stop_requested != 0; }
+bool stop_poll() { return stop_requested.load(); }
 
 // The case reader's counter: index > 0 shows "Case %d", -1 clears it.
 void show_case_counter(int index) { set_counter_text("Case", index); }
@@ -110,7 +110,7 @@ void start_run_thread(unsigned(__stdcall* body)(void*)) {
     // The previous run thread has posted its end; it may still be leaving
     // its routine, which a closed handle does not disturb.
     if (run_thread_handle) CloseHandle(run_thread_handle);
-    stop_requested = 0;
+    stop_requested.store(false);
     run_in_progress = 1;
     run_number += 1;
     void* argument = reinterpret_cast<void*>(run_number);
@@ -128,7 +128,7 @@ void start_inspect_run() { start_run_thread(run_inspect_thread); }
 void finish_run(bool report_written, std::uintptr_t number) {
     test_data_set_files();
     apply_enable_pattern(PATTERN_IDLE);
-    if (report_written && !stop_requested)
+    if (report_written && !stop_requested.load())
         SendMessageA(main_window, WM_COMMAND, review_command, 0);
     else
         SendMessageA(main_window, RUN_ENDED_MESSAGE, 0, 0);

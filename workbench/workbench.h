@@ -16,6 +16,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -120,8 +121,10 @@ public:
 // Runs (runs.cpp)
 
 // Set by Stop (user-interface thread), cleared when a run starts; read by
-// the run thread and the pool's workers without a lock (one byte).
-extern volatile std::uint8_t stop_requested;
+// the run thread and the pool's workers without a lock. Atomic, so those
+// reads race with no write; a reader that sees the old value sees the new
+// one at its next polling point.
+extern std::atomic<bool> stop_requested;
 extern int review_command;         // CMD_REVIEW_OUTPUT or CMD_REVIEW_NEW_OUTPUT
 extern HANDLE run_thread_handle;   // closed by the user-interface thread
 // User-interface thread: 1 from a run's start until its thread has posted
