@@ -350,7 +350,7 @@ extern SubsetNode* subset_tree_root;
 
 void expand_subset_node(int first, int last, int depth, SubsetNode* parent, int branch,
                         SubsetNode** slot, PathContext* ctx);
-void deepen_subset_tree(int depth, SubsetNode** slot, SubsetNode* parent, int branch);
+void deepen_subset_tree(int depth, SubsetNode** slot, SubsetNode* parent, int branch, PathContext* ctx);
 void rebuild_condition_path(const SubsetNode* node, int branch, PathContext* ctx);
 void store_path_condition(int att, int branch, float threshold, const std::uint8_t* bits,
                           PathContext* ctx);

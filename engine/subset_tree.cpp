@@ -411,12 +411,14 @@ void test_branches(int att, int branch_count, int first, int last, float thresho
     }
 }
 
-void deepen_subset_tree(int depth, SubsetNode** slot, SubsetNode* parent, int branch) {
+void deepen_subset_tree(int depth, SubsetNode** slot, SubsetNode* parent, int branch, PathContext* ctx) {
     (void)parent;
     (void)branch;
     SubsetNode* node = *slot;
     if (!node || node->split_type == SPLIT_LEAF) return;
-    int* on_path = main_context->att_uses;
+    // The ancestors' split attributes, marked in the use counts of the
+    // worker's own context (the next task it expands clears them).
+    int* on_path = ctx->att_uses;
     std::memset(on_path + 1, 0, sizeof(int) * static_cast<std::size_t>(max_att));
     for (const SubsetNode* up = node->parent; up; up = up->parent) on_path[up->split_att] = 1;
     if (depth >= max_conditions && node->alt_att != 0) {
@@ -429,7 +431,7 @@ void deepen_subset_tree(int depth, SubsetNode** slot, SubsetNode* parent, int br
         return;
     }
     if (!on_path[node->split_att]) depth += 1;
-    for (int b = 1; b <= node->branch_count; b++) deepen_subset_tree(depth, &node->branches[b], node, b);
+    for (int b = 1; b <= node->branch_count; b++) deepen_subset_tree(depth, &node->branches[b], node, b, ctx);
 }
 
 void free_subset_tree(SubsetNode* node) {

@@ -6,8 +6,19 @@
 // one last-in-first-out stack (task_stack) guarded by task_mutex. Every
 // pushed task is signalled once on work_semaphore; a worker waits there,
 // pops the newest task, runs it and, under the same mutex, tests whether the
-// stack is empty with nothing running, which happens exactly once per pass,
-// at its end: then it releases done_semaphore and the main thread goes on.
+// stack is empty with nothing running. Tasks are pushed only by running
+// tasks and by the waiting main thread, so that state occurs exactly once
+// per pass, at its end: then the worker releases done_semaphore and the
+// main thread goes on.
+//
+// A Stop (the workbench's) ends a pass early instead: a task's push made
+// while a stop is requested drops its task and releases done_semaphore at
+// once, so the main thread wakes while other tasks may still run and tasks
+// may wait on the stack. It finds the stop and ends the run, and that is
+// safe because the run's release stops the pool first: stop_thread_pool
+// lets every running task finish, joins every worker and only then are the
+// tables and the stack freed; the tasks still waiting never run. Any later
+// release of done_semaphore finds it full, or finds no one waiting.
 //
 // Why results do not depend on timing: tasks work on disjoint ranges of the
 // case array (a child's range lies inside its parent's, siblings do not
@@ -102,7 +113,7 @@ void record_failure(int status) {
 
 void run_task(const SubsetTask& task, PathContext* ctx) {
     try {
-        if (*task.slot) deepen_subset_tree(task.depth, task.slot, task.parent, task.branch);
+        if (*task.slot) deepen_subset_tree(task.depth, task.slot, task.parent, task.branch, ctx);
         else expand_subset_node(task.first_case, task.last_case, task.depth, task.parent, task.branch,
                                 task.slot, ctx);
     } catch (const RunEnd& end) {
@@ -396,7 +407,9 @@ void stop_thread_pool() {
     stop_workers = 1;
     for (int w = 0; w < pool_size; w++) {
         if (!thread_handles[w]) continue;
-        // The stack is empty between passes, so the semaphore has room.
+        // After a Stop tasks may still wait, and the semaphore may be full;
+        // a release that fails then is not needed: a full count wakes more
+        // workers than there are, and a woken worker ends before it pops.
         (void)platform::release_semaphore(work_semaphore);
     }
     for (int w = 0; w < pool_size; w++) platform::join_thread(thread_handles[w]);
