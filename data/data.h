@@ -330,18 +330,38 @@ DefinitionValue check_definition(const DefinitionElement* list, int att);
 std::int32_t find_decimal_scale(float value);
 
 // ---------------------------------------------------------------------------
-// Attribute tables (read_names.cpp), indexed 1..max_att; entry 0 unused.
+// Attribute tables (tables.cpp), indexed by attribute 1..max_att; entry 0
+// belongs to no attribute.
+//
+// Writers: read_names in a check (read_definition for a defined
+// attribute), the analysis-header reader in an inspection. Later, and still
+// only on the thread that runs the check or inspection while no worker
+// runs: read_cases adds the codes a "discrete N" attribute collects
+// (max_att_val, att_value_name, max_discr_val), the continuous preliminaries
+// add SSTAT_NOT_CHECKED to an attribute of too many identical values, and
+// the record application raises max_discr_val. While workers run every
+// table is read-only, and any thread may read it.
 
-extern int max_att;
-extern char** att_name;
-extern std::uint8_t* special_status;
-extern int* max_att_val;              // value codes incl. code 1; 0 for numeric kinds
-extern char*** att_value_name;        // names by code; see value-limit helpers
-extern DefinitionElement** att_def;   // compiled definition or null
-extern int label_att;                 // 0: none
-extern int target_att;                // the attribute being checked
-extern int max_discr_val;             // largest value count, at least 3
-extern int attribute_list_mode;       // 0 none, 1 included, -1 excluded
+extern int max_att;                   // number of attributes: read, defined and ignored ones alike
+extern char** att_name;               // [1..max_att] the name, an owned text
+extern std::uint8_t* special_status;  // [1..max_att] SSTAT_* bits, saved as "sstat"
+extern int* max_att_val;              // [1..max_att] value codes including code 1 ("N/A"; 3 for
+                                      //   a logical definition); 0 for continuous, date, time and
+                                      //   timestamp attributes
+extern char*** att_value_name;        // [1..max_att] for a discrete attribute its names by code
+                                      //   1..max_att_val, owned texts, code 1 "N/A"; slot 0 of a
+                                      //   "discrete N" table holds its limit (value_table_limit
+                                      //   below); null for the other attributes
+extern DefinitionElement** att_def;   // [1..max_att] the compiled definition (owned, ending with
+                                      //   OP_END), or null for an attribute read from the cases
+extern int label_att;                 // the label attribute (ignored; its cells are label_pool
+                                      //   offsets), or 0: none
+extern int target_att;                // the attribute under test: the loop counter of the check's
+                                      //   phases and set by each inspection record 1, on the run's
+                                      //   thread while no task runs; every engine routine reads it
+extern int max_discr_val;             // the largest max_att_val of a discrete attribute, at least 3;
+                                      //   sizes every per-code table of the engine
+extern int attribute_list_mode;       // the .names attribute list: 0 none, 1 included, -1 excluded
 
 // Slot 0 of a "discrete N" value table holds N + 1, the largest code the
 // attribute may reach, stored as an integer in the pointer slot.
@@ -374,23 +394,36 @@ void read_names(std::FILE* file);
 
 using CaseRecord = AttValue*;
 
+// Case records are handed out from zeroed blocks, newest first, by
+// alloc_case_record (read_cases only); a block lives until the run's
+// release, so a record never moves and a pointer to it stays valid.
 struct CaseBlock {
     AttValue* cells;      // case_block_records * case_record_cells zeroed cells
-    int used;             // records handed out
-    CaseBlock* previous;  // older block, or null
+    int used;             // records handed out, 0..case_block_records
+    CaseBlock* previous;  // the older block, or null
 };
 
-extern CaseRecord* cases;            // 0..max_case; reordered by the engines
-extern int max_case;                 // last case (-1: none); next free while reading
-extern CaseRecord* saved_case_order; // copy of cases in the order read
-extern int last_data_case;           // last case from .data
-extern CaseBlock* case_block_current;
-extern int case_record_cells;
-extern int case_block_records;
-extern char* label_pool;
-extern int label_pool_used;
-extern int label_pool_capacity;
-extern int max_label_length;
+// Written by read_cases on the thread that runs the check or inspection,
+// unless said otherwise.
+extern CaseRecord* cases;            // [0..max_case] the case records; the engines reorder the
+                                     //   pointers in place: the driver and the record application
+                                     //   between tasks, each task only inside its own range
+extern int max_case;                 // the last case (-1: none); while reading, the next free slot
+extern CaseRecord* saved_case_order; // [0..max_case] the pointers in the order read, copied by the
+                                     //   run before the check; the driver restores `cases` from it
+                                     //   for every target, and the run makes it `cases` again
+                                     //   before the report
+extern int last_data_case;           // the last case from .data (later ones came from .test), set
+                                     //   by the run; read by the report and the .list
+extern CaseBlock* case_block_current;  // the newest block, the head of the chain, or null
+extern int case_record_cells;        // cells per record, max_att + 4, set with the first block
+extern int case_block_records;       // records per block: min(262144 / case_record_cells + 1, 8192)
+extern char* label_pool;             // the label texts one after another, each terminated; a label
+                                     //   cell holds its text's offset. Made by read_cases only when
+                                     //   label_att != 0, growing by 32768 bytes; read by the report
+extern int label_pool_used;          // bytes in use: the offset of the next text
+extern int label_pool_capacity;      // bytes allocated
+extern int max_label_length;         // length of the longest label text read
 
 inline float case_score(const AttValue* record) { return bits_to_float(record[max_att + 1]); }
 inline void set_case_score(AttValue* record, float score) { record[max_att + 1] = float_to_bits(score); }

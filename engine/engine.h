@@ -1,7 +1,8 @@
-// engine/: the check. The checker's main and driver, the run set-up and
-// random generator, the worker pool, the progress file, the continuous and
-// discrete tests, caveats, anomaly descriptions, the subset tree and the
-// split evaluators.
+// engine/: the check. In the order of its road: the driver, the run set-up
+// and random generator, the worker pool and the progress output, the subset
+// tree, the candidate splits, the subset tests with their caveats, the
+// anomaly descriptions, and the analysis file with the records the check
+// writes into it.
 //
 // Layering: engine/ includes data/ and platform/ only; it never includes
 // sift/, inspect/ or workbench/ or a system header of an operating system.
@@ -19,35 +20,6 @@
 
 #include "data/data.h"
 #include "platform/platform.h"
-
-// ---------------------------------------------------------------------------
-// Progress phases (one numbering for the whole system)
-
-enum ProgressPhase : int {
-    PHASE_NONE = 0,
-    PHASE_READING_TRAINING = 1,
-    PHASE_READING_TEST = 2,
-    PHASE_READING_CASES = 3,
-    PHASE_PRELIMINARIES = 4,
-    PHASE_CHECKING = 5,
-    PHASE_REPORTING = 6,
-    PHASE_CLEANING_UP = 7,
-};
-constexpr int PHASE_COUNT = 8;
-const char* progress_phase_name(int phase);
-
-// Through the run context's progress sink (the .tmp file in the console
-// checker, the status bar in the workbench, nothing in the inspector).
-void set_progress_phase(int phase);
-void report_progress(int n);
-
-// The console checker's progress file <stem>.tmp (progress_file.cpp).
-class ProgressFile final : public ProgressSink {
-public:
-    ~ProgressFile() override;
-    void set_phase(int phase) override;
-    void report(int n) override;
-};
 
 // ---------------------------------------------------------------------------
 // Attribute kinds as the engine tells them apart (for a != target_att)
@@ -70,141 +42,20 @@ inline int value_code(AttValue cell) { return static_cast<int>(cell & VALUE_CODE
 // The working value of a case (cell 0) as a float.
 inline float working_value(const AttValue* record) { return bits_to_float(record[0]); }
 
-// ---------------------------------------------------------------------------
-// Branches and conditions
-
+// Branches of a condition: 1..3, or for a split by value the value code
+// (branch 1 then holds the N/A cases too).
 constexpr int BRANCH_NA = 1;
 constexpr int BRANCH_LEFT = 2;   // "<=" or "in"
 constexpr int BRANCH_RIGHT = 3;  // ">" or "not in"
 
-// One condition of the current path.
-struct PathCondition {
-    int att;
-    int branch;             // BRANCH_* or, for a split by value, the value code
-    float threshold;
-    std::uint8_t* value_bits;  // (max_discr_val >> 3) + 1 bytes owned by the entry
-};
-
-// ---------------------------------------------------------------------------
-// Anomaly descriptions (descriptions.cpp)
-
-struct DescriptionCondition {
-    int flags;      // continuous 1 low, 2 high, 3 both, 4 N/A; ordered 5..7, 8 N/A; value 8; subset 9
-    int att;
-    float low;
-    float high;
-    std::uint8_t* value_bits;  // subset kind only: (max_att_val[att] >> 3) + 1 bytes
-};
-
-struct AnomalyDescription {
-    int target_att;
-    DescriptionCondition* conditions;  // in increasing attribute order; null when none
-    int condition_count;
-    float center;           // mean of the working value, or the dominant code
-    float sd;
-    float limit;            // raw value of the innermost normal case; 0 for discrete
-    float normal_fraction;  // 1 - k/n (single precision)
-    int subset_size;
-};
-
-// The list of all descriptions of a run, guarded by description_mutex.
-extern AnomalyDescription** descriptions;
-extern int description_count;
-extern int description_capacity;
-extern platform::Mutex* description_mutex;
-
+struct PathCondition;
 struct PathContext;
-// Creates description_mutex unless it exists (the check's pool set-up and
-// the inspection's record application both call it).
-void open_anomaly_descriptions();
-AnomalyDescription* new_anomaly_description(float center, float sd, float limit, int k, int n,
-                                            PathContext* ctx);
-void free_anomaly_description(AnomalyDescription* description);
-// Every description of the list, the list itself and description_mutex;
-// the counts become 0.
-void free_anomaly_descriptions();
-bool anomaly_descriptions_released();
+struct SubsetNode;
 
 // ---------------------------------------------------------------------------
-// Per-thread context (one per worker, plus main_context; the inspector's
-// inspection_context uses only the path part and allowed_values).
-
-struct PathContext {
-    // split-evaluation scratch
-    int** branch_target_counts;       // max_discr_val + 2 rows of max_discr_val + 1
-    int** best_branch_target_counts;  // 4 rows of max_discr_val + 1
-    int* branch_totals;               // max_discr_val + 1
-    int* target_counts;               // max_discr_val + 1
-    int branch_size[4];
-    std::uint8_t* left_set;           // max_discr_val + 1
-    std::uint8_t* allowed_values;     // max_discr_val + 1 (description scratch)
-    double* gain;                     // max_att + 1
-    double* split_info;               // max_att + 1
-    double* code_sum;                 // max_discr_val + 1
-    double* code_sumsq;               // max_discr_val + 1
-    double branch_sum[4];
-    double branch_sumsq[4];
-    double subset_entropy;
-    double sampling_fraction;
-    double subset_sd;
-    std::uint8_t** best_bits;         // max_att + 1 bit sets (discrete attributes; entry 0 scratch)
-    float* threshold;                 // max_att + 1
-    // the condition path
-    int count;                        // index of the tentative condition; -1: no path
-    int path_capacity;
-    int* att_uses;                    // max_att + 1
-    PathCondition* path;
-    // the thread's analysis text
-    char* text;
-    int text_length;
-    int text_capacity;
-    // node tabulation
-    int* candidates;                  // max_att + 1
-    int*** joint_counts;              // per discrete attribute: V + 1 rows of max_discr_val + 1
-    double** code_target_sum;         // per discrete attribute: max_discr_val + 1
-    double** code_target_sumsq;
-};
-
-// ---------------------------------------------------------------------------
-// Subset tree (subset_tree.cpp)
-
-enum SplitType : std::uint8_t {
-    SPLIT_LEAF = 0,
-    SPLIT_BY_VALUE = 1,
-    SPLIT_THRESHOLD = 2,
-    SPLIT_SUBSET = 3,
-};
-
-struct SubsetNode {
-    int first_case;
-    int last_case;
-    std::uint8_t split_type;
-    int split_att;
-    int branch_count;
-    float threshold;
-    std::uint8_t* subset_bits;
-    int alt_att;
-    float alt_threshold;
-    std::uint8_t* alt_subset_bits;
-    SubsetNode** branches;  // branch_count + 1 entries; entry 0 unused
-    SubsetNode* parent;
-    int branch_in_parent;
-    char* analysis_text;
-};
-
-struct SubsetTask {
-    int first_case;
-    int last_case;
-    int depth;
-    int branch;
-    SubsetNode** slot;
-    SubsetNode* parent;
-};
-
-extern SubsetNode* subset_tree_root;
-
-// ---------------------------------------------------------------------------
-// Check driver (check_driver.cpp): the globals of one check.
+// Check driver (check_driver.cpp): the globals of one check. All are
+// written by the main thread between two top-level pushes, when no task
+// runs; tasks read them.
 
 extern int min_subset_continuous;   // (int) max(35, 0.005 (max_case + 1))
 extern int min_subset_discrete;     // the same value
@@ -213,6 +64,9 @@ extern int low_tail_last;           //   low_tail_first..low_tail_last (empty: 0
 extern int high_tail_first;         // high tail high_tail_first..max_case (empty: max_case + 1)
 extern std::uint8_t attribute_header_printed;  // "while checking" line written for the attribute
 extern int sample_size;             // cases per sample of a large node
+// Root of the current target's subset tree; null between attributes. The
+// slot of each pass's top-level task.
+extern SubsetNode* subset_tree_root;
 
 // The two phases of a check over the read cases and the end of the
 // analysis file. Needs the run set-up (prepare_checking) made and, when
@@ -270,6 +124,44 @@ bool checking_data_released();
 // ---------------------------------------------------------------------------
 // Worker pool and task stack (worker_pool.cpp)
 
+// Per-thread context (one per worker, plus main_context; the inspector's
+// inspection_context uses only the path part and allowed_values).
+struct PathContext {
+    // split-evaluation scratch
+    int** branch_target_counts;       // max_discr_val + 2 rows of max_discr_val + 1
+    int** best_branch_target_counts;  // 4 rows of max_discr_val + 1
+    int* branch_totals;               // max_discr_val + 1
+    int* target_counts;               // max_discr_val + 1
+    int branch_size[4];
+    std::uint8_t* left_set;           // max_discr_val + 1
+    std::uint8_t* allowed_values;     // max_discr_val + 1 (description scratch)
+    double* gain;                     // max_att + 1
+    double* split_info;               // max_att + 1
+    double* code_sum;                 // max_discr_val + 1
+    double* code_sumsq;               // max_discr_val + 1
+    double branch_sum[4];
+    double branch_sumsq[4];
+    double subset_entropy;
+    double sampling_fraction;
+    double subset_sd;
+    std::uint8_t** best_bits;         // max_att + 1 bit sets (discrete attributes; entry 0 scratch)
+    float* threshold;                 // max_att + 1
+    // the condition path
+    int count;                        // index of the tentative condition; -1: no path
+    int path_capacity;
+    int* att_uses;                    // max_att + 1
+    PathCondition* path;
+    // the thread's analysis text
+    char* text;
+    int text_length;
+    int text_capacity;
+    // node tabulation
+    int* candidates;                  // max_att + 1
+    int*** joint_counts;              // per discrete attribute: V + 1 rows of max_discr_val + 1
+    double** code_target_sum;         // per discrete attribute: max_discr_val + 1
+    double** code_target_sumsq;
+};
+
 extern PathContext* worker_contexts;  // worker_count records, one per worker
 extern PathContext* main_context;     // the main thread's (preliminaries, record writer)
 extern platform::Mutex* task_mutex;         // guards the task stack and running_tasks
@@ -310,46 +202,114 @@ void stop_thread_pool();
 bool thread_pool_released();
 
 // ---------------------------------------------------------------------------
-// Statistics shared by the tests and the split evaluators (threshold_splits.cpp)
+// Progress (progress_file.cpp): phases, one numbering for the whole system
 
-// sqrt((1e-4 + squared deviations) / (n - 1)); 1e38 for n < 2, 1e-10 when
-// rounding makes the squared deviations negative.
-double compute_standard_deviation(int n, double s, double ss);
-double compute_sd_reduction(PathContext* ctx);
-double compute_information_gain(int rows, int n, PathContext* ctx);
-double compute_total_entropy(const int* counts, int lo, int hi);
-float round_threshold(float lo, float hi);
-void evaluate_threshold_split_continuous_target(int att, int first, int last, PathContext* ctx);
-void evaluate_threshold_split_discrete_target(int att, int first, int last, PathContext* ctx);
+enum ProgressPhase : int {
+    PHASE_NONE = 0,
+    PHASE_READING_TRAINING = 1,
+    PHASE_READING_TEST = 2,
+    PHASE_READING_CASES = 3,
+    PHASE_PRELIMINARIES = 4,
+    PHASE_CHECKING = 5,
+    PHASE_REPORTING = 6,
+    PHASE_CLEANING_UP = 7,
+};
+constexpr int PHASE_COUNT = 8;
+const char* progress_phase_name(int phase);
 
-// ---------------------------------------------------------------------------
-// Continuous and discrete subset tests (continuous_test.cpp, discrete_test.cpp)
+// Through the run context's progress sink (the .tmp file in the console
+// checker, the status bar in the workbench, nothing in the inspector).
+void set_progress_phase(int phase);
+void report_progress(int n);
 
-// Cases trimmed at each end of a subset of n for the robust estimate, and
-// the most anomalies one end may hold: int(1 + 0.01 n + 2 sqrt(0.0099 n)).
-int max_anomaly_count(int n);
-
-void test_continuous_subset(int first, int last, bool presorted, PathContext* ctx);
-bool case_meets_conditions(const AttValue* record, const PathContext* ctx);
-void test_discrete_subset(int first, int last, const int* counts, PathContext* ctx);
-// The ratio that makes value code v unusual in a subset of n with `others`
-// non-dominant cases, v held by count_v of them; smaller is more unusual.
-double discrete_value_ratio(int count_v, int others, int n, double freq);
-// 1 / minabnorm^2, the square formed in single precision.
-double discrete_ratio_limit();
-void prepare_continuous_attribute(int first);
-
-// Moves explained candidates of cand_first..cand_last to its front; returns
-// the first candidate that remains.
-int apply_caveats(int cand_first, int cand_last, int ref_first, int ref_last, PathContext* ctx);
+// The console checker's progress file <stem>.tmp.
+class ProgressFile final : public ProgressSink {
+public:
+    ~ProgressFile() override;
+    void set_phase(int phase) override;
+    void report(int n) override;
+};
 
 // ---------------------------------------------------------------------------
 // Subset tree (subset_tree.cpp)
 
-extern SubsetNode* subset_tree_root;
+// One condition of a path: a thread's current path (PathContext::path) or
+// the inspection's conditions read so far.
+struct PathCondition {
+    int att;
+    int branch;             // BRANCH_* or, for a split by value, the value code
+    float threshold;
+    std::uint8_t* value_bits;  // (max_discr_val >> 3) + 1 bytes owned by the entry
+};
+
+enum SplitType : std::uint8_t {
+    SPLIT_LEAF = 0,
+    SPLIT_BY_VALUE = 1,
+    SPLIT_THRESHOLD = 2,
+    SPLIT_SUBSET = 3,
+};
+
+// One node of the current target's subset tree: the cases at positions
+// first_case..last_case of `cases` that meet every condition on the path
+// from the root to it (each ancestor's split on the branch that leads here).
+// Branches are numbered as conditions are: 1 N/A, 2 left, 3 right, or for a
+// split by value the code; cases missing the split attribute go to none.
+//
+// Writers: the expanding task that makes the node fills it (range, split,
+// alternative, analysis text) before it pushes one task per non-empty
+// branch; the task of branch b then stores its own node in branches[b],
+// which no other task writes. Later, only the deepening walk of a pass
+// changes a node (it replaces a split by the alternative, freeing the
+// children), and between passes the main thread's record writer takes the
+// texts. Readers: a task reads its ancestors' split fields, parent and
+// branch_in_parent, which do not change while any task below them exists;
+// the main thread reads the whole tree between passes, when no task runs.
+// A node owns its branch array, its two bit sets and its analysis text.
+struct SubsetNode {
+    int first_case;                 // the node's range: positions first_case..last_case,
+    int last_case;                  //   a sub-range of its parent's
+    std::uint8_t split_type;        // a SplitType; SPLIT_LEAF: not split
+    int split_att;                  // attribute of the split, 1..max_att (0 for a leaf)
+    int branch_count;               // 3 for threshold and subset splits, max_att_val[split_att]
+                                    //   for a split by value; 0 for a leaf
+    float threshold;                // SPLIT_THRESHOLD: the cut, a value (continuous) or a code
+                                    //   threshold (ordered); branch 2 takes what lies at or below
+    std::uint8_t* subset_bits;      // SPLIT_SUBSET: the codes of branch 2, (max_att_val[split_att]
+                                    //   >> 3) + 1 bytes, the node's own copy; otherwise null
+    int alt_att;                    // the best split attribute already on the path, kept where
+                                    //   the node chose a new one; 0 when none
+    float alt_threshold;            // the alternative's threshold (threshold or ordered kind)
+    std::uint8_t* alt_subset_bits;  // own copy of the alternative's bit set when the target is
+                                    //   continuous and alt_att has more than 3 codes, else null
+    SubsetNode** branches;          // branch_count + 1 entries, index 0 unused; entry b the child
+                                    //   of branch b, null when the branch had no case or its task
+                                    //   made no node; null for a leaf
+    SubsetNode* parent;             // null for the root
+    int branch_in_parent;           // the parent's branch that holds the node; 0 for the root
+    char* analysis_text;            // the records of the tests made while the node was evaluated;
+                                    //   null when none or once the record writer has written them
+};
+
+// An entry of the workers' task stack, guarded by task_mutex: a range to
+// expand into a new node, or, when *slot already holds a node, a tree to
+// deepen (the top-level task of passes 1 and later). The main thread pushes
+// the top-level task of each pass; a task splitting a node pushes one task
+// per non-empty branch. Exactly one worker pops an entry, and it alone then
+// owns the range and the slot.
+struct SubsetTask {
+    int first_case;       // the range first_case..last_case of `cases`
+    int last_case;
+    int depth;            // the pass number plus the distinct attributes on the path
+                          //   (the top-level task of pass p: p)
+    int branch;           // the branch of parent that the new node hangs on; 0 at the top
+    SubsetNode** slot;    // where the node goes: &parent->branches[branch], or &subset_tree_root
+    SubsetNode* parent;   // the node whose branch this is; null for a pass's top-level task
+};
 
 void expand_subset_node(int first, int last, int depth, SubsetNode* parent, int branch,
                         SubsetNode** slot, PathContext* ctx);
+// The body of a deepening task; ctx is its worker's context, whose use
+// counts it takes as scratch.
 void deepen_subset_tree(int depth, SubsetNode** slot, SubsetNode* parent, int branch, PathContext* ctx);
 void rebuild_condition_path(const SubsetNode* node, int branch, PathContext* ctx);
 void store_path_condition(int att, int branch, float threshold, const std::uint8_t* bits,
@@ -363,8 +323,9 @@ void free_subset_tree(SubsetNode* node);
 void sort_cases_by_attribute(int first, int last, int att);
 
 // ---------------------------------------------------------------------------
-// Candidate evaluation and sampling (candidates.cpp), discrete splits
-// (discrete_splits.cpp)
+// Candidate evaluation and sampling (candidates.cpp), threshold splits and
+// the statistics the tests share with them (threshold_splits.cpp), splits
+// on discrete attributes (discrete_splits.cpp)
 
 void tabulate_discrete_attributes(int first, int last, int depth, PathContext* ctx);
 void evaluate_splits_full(int first, int last, int depth, PathContext* ctx);
@@ -372,10 +333,83 @@ void evaluate_splits_sampled(int first, int last, int depth, PathContext* ctx);
 void evaluate_split_attribute(int att, int first, int last, PathContext* ctx);
 void shuffle_cases(int base, int last, int count);
 
+// sqrt((1e-4 + squared deviations) / (n - 1)); 1e38 for n < 2, 1e-10 when
+// rounding makes the squared deviations negative.
+double compute_standard_deviation(int n, double s, double ss);
+double compute_sd_reduction(PathContext* ctx);
+double compute_information_gain(int rows, int n, PathContext* ctx);
+double compute_total_entropy(const int* counts, int lo, int hi);
+float round_threshold(float lo, float hi);
+void evaluate_threshold_split_continuous_target(int att, int first, int last, PathContext* ctx);
+void evaluate_threshold_split_discrete_target(int att, int first, int last, PathContext* ctx);
+
 void count_target_values(int first, int last, PathContext* ctx);
 void evaluate_discrete_split_continuous_target(int att, int first, int last, PathContext* ctx);
 void evaluate_value_split_discrete_target(int att, int first, int last, PathContext* ctx);
 void evaluate_ordered_split_discrete_target(int att, int first, int last, PathContext* ctx);
+
+// ---------------------------------------------------------------------------
+// Subset tests: the continuous preliminaries (continuous_preliminaries.cpp),
+// the continuous and discrete tests (continuous_test.cpp, discrete_test.cpp)
+// and their caveats (caveats.cpp)
+
+void prepare_continuous_attribute(int first);
+
+// Cases trimmed at each end of a subset of n for the robust estimate, and
+// the most anomalies one end may hold: int(1 + 0.01 n + 2 sqrt(0.0099 n)).
+int max_anomaly_count(int n);
+
+void test_continuous_subset(int first, int last, bool presorted, PathContext* ctx);
+bool case_meets_conditions(const AttValue* record, const PathContext* ctx);
+void test_discrete_subset(int first, int last, const int* counts, PathContext* ctx);
+// The ratio that makes value code v unusual in a subset of n with `others`
+// non-dominant cases, v held by count_v of them; smaller is more unusual.
+double discrete_value_ratio(int count_v, int others, int n, double freq);
+// 1 / minabnorm^2, the square formed in single precision.
+double discrete_ratio_limit();
+
+// Moves explained candidates of cand_first..cand_last to its front; returns
+// the first candidate that remains.
+int apply_caveats(int cand_first, int cand_last, int ref_first, int ref_last, PathContext* ctx);
+
+// ---------------------------------------------------------------------------
+// Anomaly descriptions (descriptions.cpp)
+
+struct DescriptionCondition {
+    int flags;      // continuous 1 low, 2 high, 3 both, 4 N/A; ordered 5..7, 8 N/A; value 8; subset 9
+    int att;
+    float low;
+    float high;
+    std::uint8_t* value_bits;  // subset kind only: (max_att_val[att] >> 3) + 1 bytes
+};
+
+struct AnomalyDescription {
+    int target_att;
+    DescriptionCondition* conditions;  // in increasing attribute order; null when none
+    int condition_count;
+    float center;           // mean of the working value, or the dominant code
+    float sd;
+    float limit;            // raw value of the innermost normal case; 0 for discrete
+    float normal_fraction;  // 1 - k/n (single precision)
+    int subset_size;
+};
+
+// The list of all descriptions of a run, guarded by description_mutex.
+extern AnomalyDescription** descriptions;
+extern int description_count;
+extern int description_capacity;
+extern platform::Mutex* description_mutex;
+
+// Creates description_mutex unless it exists (the check's pool set-up and
+// the inspection's record application both call it).
+void open_anomaly_descriptions();
+AnomalyDescription* new_anomaly_description(float center, float sd, float limit, int k, int n,
+                                            PathContext* ctx);
+void free_anomaly_description(AnomalyDescription* description);
+// Every description of the list, the list itself and description_mutex;
+// the counts become 0.
+void free_anomaly_descriptions();
+bool anomaly_descriptions_released();
 
 // ---------------------------------------------------------------------------
 // The analysis file as a stream (analysis_file.cpp). sift/ opens it with its
@@ -422,11 +456,11 @@ bool analysis_file_released();
 //   0     REC_END                  "0\n"                             the end of the analysis
 //   1     REC_ATTRIBUTE            "1 %d\n"                          the attribute whose tests follow         "1"
 //   2     REC_LOG_SCALE            "2 %d\n"                          an attribute tested on log scale         "2"
-//   3     REC_LIMITS               "3 %d %.8g %.8g\n"                 attribute, low and high limit (raw;      "3"
+//   3     REC_LIMITS               "3 %d %.8g %.8g\n"                attribute, low and high limit (raw;      "3"
 //                                                                    -/+3.4028235e38: no tail cut)
-//   11    REC_VALUE_CONDITION      "11 %d %d %d\n"                    depth, attribute, value code (1: N/A)    "11"
-//   12    REC_THRESHOLD_CONDITION  "12 %d %d %d %.8g\n"               depth, attribute, branch 2|3, threshold  "12"
-//   13    REC_SUBSET_CONDITION     "13 %d %d %d" bits "\n"            depth, attribute, branch 2|3, bit set    "13", a byte "13+"
+//   11    REC_VALUE_CONDITION      "11 %d %d %d\n"                   depth, attribute, value code (1: N/A)    "11"
+//   12    REC_THRESHOLD_CONDITION  "12 %d %d %d %.8g\n"              depth, attribute, branch 2|3, threshold  "12"
+//   13    REC_SUBSET_CONDITION     "13 %d %d %d" bits "\n"           depth, attribute, branch 2|3, bit set    "13", a byte "13+"
 //   21    REC_DISCRETE_TEST        "21 %d %g %d" (" %d %.5f")* " 0"  n, dominant share, dominant code,        "21", a code "21+",
 //                                  items "\n"                        (unusual code, ratio)*, end mark 0       a ratio "21++"
 //   22    REC_CONTINUOUS_TEST      "22 %d %g %g %g %.8g %g %.8g"     n, mean, SD, low fraction, low limit,    "22"
