@@ -480,7 +480,7 @@ bool analysis_file_released();
 // a continuous or ordered attribute, 13 for a subset-kind one, 11 (the
 // branch is the value code) for the others.
 enum AnalysisRecord : int {
-    REC_END = 0, REC_ATTRIBUTE = 1, REC_LOG_SCALE = 2, REC_LIMITS = 3,                  // the file, the screening
+    REC_END = 0, REC_ATTRIBUTE = 1, REC_LOG_SCALE = 2, REC_LIMITS = 3,                  // the end, a target, its screening
     REC_VALUE_CONDITION = 11, REC_THRESHOLD_CONDITION = 12, REC_SUBSET_CONDITION = 13,  // conditions
     REC_DISCRETE_TEST = 21, REC_CONTINUOUS_TEST = 22,                                   // tests
 };

@@ -4,7 +4,8 @@
 //
 // Each step is the release of one owner, which frees only its own tables
 // and leaves their pointers null, so every step is safe in any state and
-// twice. The steps run in this order:
+// twice; release_steps lists them in the order they run, each with the
+// owner's test that it holds nothing any more.
 #include <array>
 #include <cassert>
 
@@ -32,7 +33,6 @@ constexpr auto release_steps = std::to_array<ReleaseStep>({
     {"attribute run tables", release_attribute_run_tables, attribute_run_tables_released},
     {"anomaly descriptions", free_anomaly_descriptions, anomaly_descriptions_released},
     {"cases", free_cases, cases_released},
-    // Last: the steps before it read max_att and the value counts.
     {"attribute tables", free_attribute_tables, attribute_tables_released},
 });
 
