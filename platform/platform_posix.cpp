@@ -1,4 +1,5 @@
-// Linux implementation of platform.h (glibc, pthreads).
+// Linux implementation of platform.h (glibc, pthreads), with
+// platform_common.cpp, which holds the wall clock and the floating-point mode.
 #include "platform.h"
 
 #include <pthread.h>
@@ -6,9 +7,7 @@
 #include <sys/resource.h>
 #include <semaphore.h>
 #include <unistd.h>
-#include <xmmintrin.h>
 
-#include <chrono>
 #include <cerrno>
 #include <new>
 
@@ -21,12 +20,6 @@ int processor_count() {
     if (sched_getaffinity(0, sizeof set, &set) == 0) n = CPU_COUNT(&set);
     if (n <= 0) n = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
     return n > 0 ? n : 1;
-}
-
-double wall_clock_seconds() {
-    using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return static_cast<double>(ms / 1000) + static_cast<double>(ms % 1000) * 0.001;
 }
 
 std::tm local_time_now() {
@@ -42,10 +35,6 @@ int utc_year_now() {
     gmtime_r(&now, &out);
     return out.tm_year + 1900;
 }
-
-void set_flush_to_zero_mode() { _mm_setcsr(_mm_getcsr() | 0x8040u); }
-void set_default_fp_mode() { _mm_setcsr(_mm_getcsr() & ~0x8040u); }
-bool denormals_are_zero() { return (_mm_getcsr() & 0x0040u) != 0; }
 
 struct Thread { pthread_t id; };
 struct Mutex { pthread_mutex_t m; };

@@ -1,13 +1,12 @@
-// 64-bit Windows implementation of platform.h (Win32 API, C runtime).
+// 64-bit Windows implementation of platform.h (Win32 API, C runtime), with
+// platform_common.cpp, which holds the wall clock and the floating-point mode.
 #include "platform.h"
 
 #include <windows.h>
 #include <psapi.h>
 #include <process.h>
 #include <io.h>
-#include <xmmintrin.h>
 
-#include <chrono>
 #include <new>
 
 namespace platform {
@@ -17,12 +16,6 @@ int processor_count() {
     GetSystemInfo(&info);
     const int n = static_cast<int>(info.dwNumberOfProcessors);
     return n > 0 ? n : 1;
-}
-
-double wall_clock_seconds() {
-    using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-    return static_cast<double>(ms / 1000) + static_cast<double>(ms % 1000) * 0.001;
 }
 
 std::tm local_time_now() {
@@ -38,10 +31,6 @@ int utc_year_now() {
     gmtime_s(&out, &now);
     return out.tm_year + 1900;
 }
-
-void set_flush_to_zero_mode() { _mm_setcsr(_mm_getcsr() | 0x8040u); }
-void set_default_fp_mode() { _mm_setcsr(_mm_getcsr() & ~0x8040u); }
-bool denormals_are_zero() { return (_mm_getcsr() & 0x0040u) != 0; }
 
 struct Thread { HANDLE handle; };
 struct Mutex { CRITICAL_SECTION cs; };

@@ -1,0 +1,27 @@
+// The part of platform.h that is the same on Linux and 64-bit Windows: the
+// wall clock (std::chrono on both) and the floating-point mode (both run
+// on x86-64, where the SSE control register MXCSR holds it).
+#include "platform.h"
+
+#include <xmmintrin.h>
+
+#include <chrono>
+
+namespace platform {
+
+namespace {
+constexpr unsigned FLUSH_TO_ZERO_BITS = 0x8040u;     // flush-to-zero | denormals-are-zero
+constexpr unsigned DENORMALS_ARE_ZERO_BIT = 0x0040u;
+}  // namespace
+
+double wall_clock_seconds() {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<double>(ms / 1000) + static_cast<double>(ms % 1000) * 0.001;
+}
+
+void set_flush_to_zero_mode() { _mm_setcsr(_mm_getcsr() | FLUSH_TO_ZERO_BITS); }
+void set_default_fp_mode() { _mm_setcsr(_mm_getcsr() & ~FLUSH_TO_ZERO_BITS); }
+bool denormals_are_zero() { return (_mm_getcsr() & DENORMALS_ARE_ZERO_BIT) != 0; }
+
+}  // namespace platform
