@@ -5,6 +5,7 @@
 #include "data/data.h"
 #include "platform/number_format.h"
 #include "platform/platform.h"
+#include "platform/release.h"
 
 float filtering_level = 50;
 float minabnorm = 8;
@@ -20,7 +21,6 @@ char* option_argument = nullptr;
 namespace {
 char missing_argument[] = "0";
 constexpr const char* PRODUCT_NAME = "Quorvex";
-constexpr const char* RELEASE_TEXT = "Release 2.02";
 }  // namespace
 
 float minabnorm_for_level(float level) {
@@ -66,7 +66,7 @@ void print_banner(const char* subtitle) {
     const std::tm now = platform::local_time_now();
     char date[32];
     format_banner_date(now, date);
-    const std::string title = platform::format_text("%s%s [%s]", PRODUCT_NAME, subtitle, RELEASE_TEXT);
+    const std::string title = platform::format_text("%s%s [Release %s]", PRODUCT_NAME, subtitle, platform::RELEASE);
     out_printf("\n%s  \t%s", title.c_str(), date);
     out_printf("%s\n", std::string(title.size(), '-').c_str());
 }

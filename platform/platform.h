@@ -1,12 +1,15 @@
 // platform/: the one place that knows which operating system runs the code.
 //
 // Layering rule: everything above this folder (data/, engine/, sift/,
-// inspect/) includes only this header and the two number headers beside it;
-// none of them names an operating system or includes a system header of its
-// own for threads, clocks or files. workbench/ may include <windows.h>.
+// inspect/) includes only this header, the two number headers beside it and
+// release.h (which the build writes); none of them names an operating
+// system or includes a system header of its own for threads, clocks or
+// files. workbench/ may include <windows.h>.
 //
-// Implemented twice: platform_posix.cpp (Linux) and platform_win32.cpp
-// (64-bit Windows); both give the same results for the same inputs.
+// Implemented in platform_common.cpp (what both platforms share: the wall
+// clock and the floating-point mode) and once per platform in
+// platform_posix.cpp (Linux) and platform_win32.cpp (64-bit Windows); both
+// give the same results for the same inputs.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 // begins right after the separator:
 //
 //   entry       written as                                 holds
-//   id          id="Quorvex 2.02 Y-MM-DD"\n                release and date (below)
+//   id          id="Quorvex R Y-MM-DD"\n                   release R (platform/release.h), date (below)
 //   atts        atts="%d"\n                                max_att
 //   att         att="name"                                 starts the line of attribute 1, 2, ...
 //   sstat        sstat="%d"                                special_status, as a signed byte
@@ -56,13 +56,12 @@
 #include "platform/number_format.h"
 #include "platform/number_parse.h"
 #include "platform/platform.h"
+#include "platform/release.h"
 #include "sift/sift.h"
 
 const char* analysis_file_suffix = "";
 
 namespace {
-
-constexpr const char* RELEASE = "2.02";
 
 std::string analysis_suffix_text;  // what analysis_file_suffix points to
 
@@ -196,7 +195,7 @@ std::string format_analysis_id(const std::tm& local_now) {
         day = year < base_year ? 1 : 31;
         year = base_year;
     }
-    return platform::format_text("id=\"Quorvex %s %d-%d%d-%d%d\"\n", RELEASE, year, month / 10,
+    return platform::format_text("id=\"Quorvex %s %d-%d%d-%d%d\"\n", platform::RELEASE, year, month / 10,
                                  month % 10, day / 10, day % 10);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/number_format.h"
+#include "platform/release.h"
 #include "workbench/workbench.h"
 
 HINSTANCE program_instance = nullptr;
@@ -170,7 +171,7 @@ void review_command_of(const char* suffix) {
 }
 
 void about_command() {
-    const std::string text = platform::format_text("Quorvex %s", WORKBENCH_RELEASE);
+    const std::string text = platform::format_text("Quorvex %s", platform::RELEASE);
     MessageBoxA(main_window, text.c_str(), "Quorvex", MB_ICONINFORMATION | MB_OK);
 }
 

@@ -48,8 +48,6 @@ enum OptionControl : int {
     CTL_SAVE_CASE_LIST = 36,   // check box
 };
 
-constexpr const char* WORKBENCH_RELEASE = "2.02";
-
 // Room for the stem, with its terminator (the stem buffer of the workbench).
 constexpr int STEM_CAPACITY = 512;
 // Room for a full file name as the open-file dialog and fopen take it.
