@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs one program and compares its standard output with an expected file.
 
-    compare_output.py [--emulator PATH] --expected FILE -- PROGRAM [ARGS...]
+    compare_output.py --expected FILE -- [EMULATOR...] PROGRAM [ARGS...]
 
 CR LF in the output becomes LF (Windows text mode) before the comparison;
 the exit status must be 0 and standard error empty. A difference prints a
@@ -15,13 +15,10 @@ import sys
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--emulator")
     parser.add_argument("--expected", required=True)
     parser.add_argument("command", nargs=argparse.REMAINDER)
     options = parser.parse_args()
-    command = [c for c in options.command if c != "--"]
-    if options.emulator:
-        command = [options.emulator] + command
+    command = options.command[1:] if options.command[:1] == ["--"] else options.command
     result = subprocess.run(command, capture_output=True, timeout=600)
     output = result.stdout.replace(b"\r\n", b"\n").decode("latin-1")
     with open(options.expected, encoding="latin-1", newline="") as f:

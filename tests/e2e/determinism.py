@@ -1,13 +1,19 @@
 #!/usr/bin/env python3
 """The check repeats exactly: a generated data set of 100,000 cases with
-planted conditional anomalies (bench/make_dataset.py) is checked with all
-workers and with one (taskset -c 0), and optionally by a second build (the
-Windows programs under Wine against the Linux ones); standard output (less
-the banner date and the time line), the .sift file and the .list file must
-be the same bytes.
+planted conditional anomalies (bench/make_dataset.py) is checked twice, and
+standard output (less the banner date and the time line), the .sift file
+and the .list file must be the same bytes.
 
-    determinism.py --checker PROGRAM --scratch DIR [--emulator WINE-RUN]
-                   [--reference NATIVE-PROGRAM] [--cases N] [--atts N]
+    determinism.py --checker PROGRAM [--emulator WORD...] --scratch DIR
+                   --compare workers | --compare platforms --reference NATIVE-PROGRAM
+                   [--cases N] [--atts N]
+
+--compare workers checks with all workers and with one (taskset -c 0);
+--compare platforms checks with the checker (under the emulator, such as
+the Windows build under Wine) and with the reference checker of another
+build (the Linux one). A reference that does not exist compares nothing:
+the script then exits with SKIPPED (77), which CTest reports as a skipped
+test, never as a passed one.
 """
 import argparse
 import os
@@ -17,6 +23,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
+SKIPPED = 77
 
 
 def run(command, folder, stem, label):
@@ -44,37 +51,44 @@ def run(command, folder, stem, label):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--checker", required=True)
+    ap.add_argument("--emulator", nargs="*", default=[],
+                    help="the command that runs the checker, before its name")
     ap.add_argument("--scratch", required=True)
-    ap.add_argument("--emulator", default="")
+    ap.add_argument("--compare", choices=("workers", "platforms"), required=True)
     ap.add_argument("--reference", default="")
     ap.add_argument("--cases", type=int, default=100000)
     ap.add_argument("--atts", type=int, default=12)
     args = ap.parse_args()
+    if args.compare == "platforms":
+        if not args.reference:
+            ap.error("--compare platforms needs --reference")
+        if not os.path.exists(args.reference):
+            print("no reference checker at %s: the platforms are not compared" % args.reference)
+            print("0 passed, 0 failed, 1 skipped")
+            return SKIPPED
+
     folder = os.path.abspath(args.scratch)
     os.makedirs(folder, exist_ok=True)
     stem = "planted"
     subprocess.run([sys.executable, os.path.join(TOP, "bench", "make_dataset.py"), stem,
                     str(args.cases), str(args.atts)], cwd=folder, check=True)
-    checker = [os.path.abspath(args.checker)]
-    if args.emulator:
-        checker = [os.path.abspath(args.emulator)] + checker
-    runs = {"all workers": run(checker, folder, stem, "all"),
-            "one worker": run(["taskset", "-c", "0"] + checker, folder, stem, "one")}
-    if args.reference:
-        if os.path.exists(args.reference):
-            runs["reference build"] = run([os.path.abspath(args.reference)], folder, stem, "reference")
-        else:
-            print("no reference build at %s: platforms not compared" % args.reference)
-    first_label, first = next(iter(runs.items()))
+    checker = args.emulator + [os.path.abspath(args.checker)]
+    if args.compare == "workers":
+        runs = {"all workers": run(checker, folder, stem, "all"),
+                "one worker": run(["taskset", "-c", "0"] + checker, folder, stem, "one")}
+    else:
+        runs = {"this build": run(checker, folder, stem, "this"),
+                "reference build": run([os.path.abspath(args.reference)], folder, stem, "reference")}
+    (first_label, first), (second_label, second) = runs.items()
     failed = False
-    for label, result in runs.items():
-        for part, data in result.items():
-            if data != first[part]:
-                print("%s: %s differs from %s" % (part, label, first_label))
-                failed = True
+    for part, data in first.items():
+        if data != second[part]:
+            print("%s: %s differs from %s" % (part, second_label, first_label))
+            failed = True
     count = len(first["list"].split(b"\n")) - 1
-    print("%d cases, %d runs compared, %d cases listed" % (args.cases, len(runs), count))
+    print("%d cases, %s against %s, %d cases listed" % (args.cases, first_label, second_label, count))
     if failed:
+        print("0 passed, 1 failed")
         return 1
     print("1 passed, 0 failed")
     return 0

@@ -29,7 +29,7 @@ value of one attribute was moved far past what its saved tests allow. Every
 planted case must be reported with that attribute, and the copies of the
 training cases must be reported exactly as in the check.
 
-Usage: round_trip.py --bin BUILD [--exe-suffix .exe --emulator WINE-RUN]
+Usage: round_trip.py --bin BUILD [--exe-suffix .exe] [--emulator WORD...]
                      --scratch DIR [--planted] DATASET...
 where DATASET is path/to/stem (its .names and .data beside it), optionally
 followed by ":" and checker options separated by commas (stem:-c,2), or
@@ -210,14 +210,15 @@ def main():
     ap.add_argument("--bin", required=True)
     ap.add_argument("--scratch", required=True)
     ap.add_argument("--exe-suffix", default="")
-    ap.add_argument("--emulator", default="")
+    ap.add_argument("--emulator", nargs="*", default=[],
+                    help="the command that runs a program of the build, before its name")
     ap.add_argument("--planted", action="store_true")
     ap.add_argument("datasets", nargs="+")
     args = ap.parse_args()
 
     def program(name):
         command = [os.path.join(os.path.abspath(args.bin), name + args.exe_suffix)]
-        return ([os.path.abspath(args.emulator)] if args.emulator else []) + command
+        return args.emulator + command
     args.program = program
 
     failures = 0

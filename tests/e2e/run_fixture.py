@@ -28,6 +28,12 @@ written when the bar grows, with the count of that moment). Each attribute's
 run of "Checking" lines is therefore compared, in the expected file and in
 the one written alike, as its first line (0 cases) and its last line with
 the count shown as <n>; the final bar length does not depend on the order.
+
+With --update the runner writes what the runs gave, normalised as above,
+over the expected files that differ (and removes those no run wrote any
+more), for review with git diff before they are committed:
+
+    tests/e2e/run_fixture.py --bin build --fixture tests/data/caveat --update
 """
 import argparse
 import difflib
@@ -38,6 +44,7 @@ import shlex
 import shutil
 import subprocess
 import sys
+import tempfile
 
 BINARY_SUFFIXES = {".sift", ".qset"}
 BANNER_DATE = re.compile(rb"(  \t)[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}\n")
@@ -80,6 +87,39 @@ def normalise(name, data):
     return data
 
 
+def comparable(name, expected):
+    """An expected file as it is compared (progress bars collapsed)."""
+    return collapse_progress_bars(expected) if name.endswith(".tmp") else expected
+
+
+def same_output(name, expected, written):
+    return normalise(name, written) == comparable(name, expected)
+
+
+def update_expected(expected_dir, run, returncode, outputs):
+    """Writes the outputs of one run that differ from its expected files,
+    normalised, and removes the expected files of outputs no longer written."""
+    os.makedirs(expected_dir, exist_ok=True)
+    wanted = {"status": ("%d\n" % returncode).encode()}
+    for n, data in outputs.items():
+        wanted[n] = normalise(n, data)
+    for n in sorted(set(os.listdir(expected_dir)) - set(wanted)):
+        os.remove(os.path.join(expected_dir, n))
+        print("removed %s/%s" % (run, n))
+    for n, data in sorted(wanted.items()):
+        path = os.path.join(expected_dir, n)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                old = f.read()
+            if n == "status" and old.strip() == data.strip():
+                continue
+            if n != "status" and same_output(n, old, outputs[n]):
+                continue
+        with open(path, "wb") as f:
+            f.write(data)
+        print("wrote   %s/%s" % (run, n))
+
+
 def show_difference(label, expected, actual):
     exp = expected.decode("latin-1").splitlines(keepends=True)
     act = actual.decode("latin-1").splitlines(keepends=True)
@@ -103,12 +143,17 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True, help="build folder holding the programs")
     ap.add_argument("--fixture", required=True)
-    ap.add_argument("--scratch", required=True)
+    ap.add_argument("--scratch", help="folder for the runs (default: a new temporary folder)")
     ap.add_argument("--exe-suffix", default="")
-    ap.add_argument("--emulator", default="")
+    ap.add_argument("--emulator", nargs="*", default=[],
+                    help="the command that runs a program of the build, before its name")
     ap.add_argument("--one-cpu", action="store_true", help="run under taskset -c 0")
     ap.add_argument("--only", default="", help="run only this run")
+    ap.add_argument("--update", action="store_true",
+                    help="write the outputs that differ over the expected files")
     args = ap.parse_args()
+    if not args.scratch:
+        args.scratch = tempfile.mkdtemp(prefix="quorvex-fixture-")
 
     fixture = os.path.abspath(args.fixture)
     runs_file = os.path.join(fixture, "runs")
@@ -134,8 +179,7 @@ def main():
             shutil.copy(os.path.join(fixture, n), os.path.join(scratch, n))
         before = snapshot(scratch)
         command = [os.path.join(os.path.abspath(args.bin), program + args.exe_suffix)] + prog_args
-        if args.emulator:
-            command = [os.path.abspath(args.emulator)] + command
+        command = args.emulator + command
         if args.one_cpu:
             command = ["taskset", "-c", "0"] + command
         # Output goes to files, not pipes: Wine's server inherits the handles
@@ -152,14 +196,20 @@ def main():
         after = snapshot(scratch)
         written = {n: d for n, d in after.items() if before.get(n) != d}
         expected_dir = os.path.join(fixture, "expected", name)
+        outputs = {"stdout": stdout}
+        outputs.update(written)
+        if args.update:
+            update_expected(expected_dir, name, returncode, outputs)
+            if stderr and not args.emulator:
+                print("%s: standard error is not empty: %r" % (name, stderr[:300]))
+                failures += 1
+            continue
         problems = []
         exp_status = int(open(os.path.join(expected_dir, "status")).read().strip())
         if returncode != exp_status:
             problems.append("exit status %d, expected %d" % (returncode, exp_status))
         if stderr and not args.emulator:
             problems.append("standard error is not empty: %r" % stderr[:300])
-        outputs = {"stdout": stdout}
-        outputs.update(written)
         expected_names = set(os.listdir(expected_dir)) - {"status"}
         for n in sorted(set(outputs) | expected_names):
             if n not in expected_names:
@@ -170,14 +220,9 @@ def main():
                 continue
             with open(os.path.join(expected_dir, n), "rb") as f:
                 expected = f.read()
-            if n.endswith(".tmp"):
-                expected = collapse_progress_bars(expected)
-            actual = normalise(n, outputs[n])
-            if n == "stdout":
-                actual = actual.replace(b"\r\n", b"\n")
-            if actual != expected:
+            if not same_output(n, expected, outputs[n]):
                 problems.append("%s differs" % n)
-                show_difference(name + "/" + n, expected, actual)
+                show_difference(name + "/" + n, comparable(n, expected), normalise(n, outputs[n]))
         if problems:
             failures += 1
             print("FAIL %s: %s" % (name, "; ".join(problems)))
@@ -186,6 +231,9 @@ def main():
     if count == 0:
         print("no runs in", runs_file)
         return 1
+    if args.update:
+        print("%d runs written; review the expected files with git diff" % count)
+        return 1 if failures else 0
     print("%d of %d runs passed" % (count - failures, count))
     return 1 if failures else 0
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 
 #include "engine_tables.h"
 #include "sift/sift.h"
@@ -62,18 +64,24 @@ void build_mixed(int n) {
                  rows);
 }
 
+// The report and the saved analysis of a check, which writes its .sift in
+// a folder of its own under the temporary folder.
 std::string check_saved(int workers) {
+    const std::filesystem::path folder = unique_temp_path(workers == 1 ? "quorvex_check_1" : "quorvex_check_n");
+    std::filesystem::create_directories(folder);
+    const std::string stem = (folder / "mixed").string();
     CapturedOutput out;
-    file_stem = "check_driver_test_mixed";
+    file_stem = stem.c_str();
     run_check(workers, true);
     report_anomalies();
     release_set_up();
+    file_stem = "undefined";
     std::string sift;
-    if (std::FILE* f = std::fopen("check_driver_test_mixed.sift", "rb")) {
+    if (std::FILE* f = std::fopen((stem + ".sift").c_str(), "rb")) {
         for (int c; (c = std::fgetc(f)) != EOF;) sift += static_cast<char>(c);
         std::fclose(f);
     }
-    std::remove("check_driver_test_mixed.sift");
+    std::filesystem::remove_all(folder);
     return out.text() + "\n--- sift ---\n" + sift;
 }
 
@@ -82,8 +90,9 @@ TEST(CheckDriver, SameResultForAnyWorkerCount) {
     const std::string one = check_saved(1);
     build_mixed(3000);
     const std::string eight = check_saved(8);
+    ASSERT_NE(one.find("possible anomalies identified"), std::string::npos) << one.substr(0, 2000);
+    ASSERT_NE(one.find("--- sift ---\nid=\"Quorvex "), std::string::npos) << "no analysis saved";
     EXPECT_EQ(one, eight);
-    std::printf("%s", one.substr(0, 3000).c_str());
 }
 
 }  // namespace

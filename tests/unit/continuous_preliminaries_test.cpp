@@ -38,7 +38,7 @@ Screening screen(const std::vector<AttValue>& cells) {
     attribute_header_printed = 0;
     main_context->count = -1;
     main_context->text_length = 0;
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = scratch_file();
     analysis_file = file;
     Screening result;
     {

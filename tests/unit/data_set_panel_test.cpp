@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "test_support.h"
 #include "workbench/logic/workbench_logic.h"
 
 TEST(DataSetPanel, FileNamesAndLines) {
@@ -21,7 +22,7 @@ TEST(DataSetPanel, FileNamesAndLines) {
 }
 
 TEST(DataSetPanel, PresentFilesAreThoseThatOpen) {
-    const std::string stem = (std::filesystem::temp_directory_path() / "quorvex_panel_test").string();
+    const std::string stem = unique_temp_path("quorvex_panel").string();
     for (int i = 0; i < DATA_SET_FILE_COUNT; i++) std::remove(data_set_file_name(stem.c_str(), i).c_str());
     for (int i : {FILE_DATA, FILE_SIFT}) {
         std::FILE* f = std::fopen(data_set_file_name(stem.c_str(), i).c_str(), "w");

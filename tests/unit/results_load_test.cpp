@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "workbench/logic/workbench_logic.h"
+#include "test_support.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ const std::string E(1, RUN_END);
 
 // Loads text as a report file and returns the stored lines.
 std::vector<std::string> load(const std::string& text, bool* ok = nullptr) {
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratch_file();
     std::fwrite(text.data(), 1, text.size(), f);
     std::rewind(f);
     const bool loaded = load_result_lines(f);

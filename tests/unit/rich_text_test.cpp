@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "workbench/logic/workbench_logic.h"
+#include "test_support.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ TEST(RichText, ReportSelectedWhole) {
         "case 151: (label P0151)  [0.003]\n"
         "\tage = 96  (39 cases, mean 7, 38 <= 15)\n"
         "\t    ward in {maternity, paediatric} [maternity]\n";
-    std::FILE* f = std::tmpfile();
+    std::FILE* f = scratch_file();
     std::fwrite(report.data(), 1, report.size(), f);
     std::rewind(f);
     ASSERT_TRUE(load_result_lines(f));

@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "sift/sift.h"
 #include "workbench/logic/workbench_logic.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -411,7 +412,7 @@ TEST_F(RunBodies, AnalysisFileDiscardedOnlyWhileWritten) {
     const std::string sift = read_file(s + ".sift");
     ASSERT_NE(sift, "<none>");
     file_stem = s.c_str();
-    run_context.output = std::tmpfile();
+    run_context.output = scratch_file();
     switch_analysis_file(".sift", false);
     EXPECT_NE(analysis_file, nullptr);
     discard_analysis_file();

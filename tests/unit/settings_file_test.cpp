@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "test_support.h"
 #include "workbench/logic/workbench_logic.h"
 
 namespace {
@@ -14,7 +15,7 @@ struct StemInTemp {
     std::string stem;
     const char* old_stem;
     StemInTemp() : old_stem(file_stem) {
-        stem = (std::filesystem::temp_directory_path() / "quorvex_qset_test").string();
+        stem = unique_temp_path("quorvex_qset").string();
         file_stem = stem.c_str();
         std::remove((stem + ".qset").c_str());
     }

@@ -1,8 +1,12 @@
 // Helpers shared by the unit tests: capture the run's output in memory.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "data/data.h"
@@ -15,10 +19,40 @@ inline std::string numbered(const char* prefix, long long n) {
     return s;
 }
 
+// A name under the temporary folder that no other test program uses at the
+// same time (CTest runs each test in a process of its own, many at once,
+// and other builds may run theirs): prefix, the running test's name and a
+// clock tick. Nothing is created.
+inline std::filesystem::path unique_temp_path(const char* prefix) {
+    const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name(prefix);
+    name += '-';
+    name += test ? test->name() : "none";
+    name += '-';
+    name += std::to_string(tick);
+    return std::filesystem::temp_directory_path() / name;
+}
+
+// A temporary file opened for reading and writing in binary mode, gone once
+// it is closed. On Linux that is std::tmpfile. The Windows runtime's
+// tmpfile picks a name from the clock, deletes the file and creates it
+// again, so two test programs that start at the same moment can get the
+// same file; there the file has a name of its own ("D": deleted on close).
+inline std::FILE* scratch_file() {
+#ifdef _WIN32
+    static int serial = 0;
+    const std::string name = unique_temp_path("quorvex_scratch").string() + "-" + std::to_string(++serial);
+    return std::fopen(name.c_str(), "w+bD");
+#else
+    return std::tmpfile();
+#endif
+}
+
 // Sends the run's output to a temporary file for the lifetime of the object.
 class CapturedOutput {
 public:
-    CapturedOutput() : old_(run_context.output), file_(std::tmpfile()) { run_context.output = file_; }
+    CapturedOutput() : old_(run_context.output), file_(scratch_file()) { run_context.output = file_; }
     ~CapturedOutput() {
         run_context.output = old_;
         if (file_) std::fclose(file_);
@@ -39,10 +73,10 @@ private:
 };
 
 // A temporary file holding the given bytes, opened for reading from its
-// start (tmpfile is binary on both platforms).
+// start (in binary mode on both platforms).
 class TextFile {
 public:
-    explicit TextFile(const std::string& bytes) : file_(std::tmpfile()) {
+    explicit TextFile(const std::string& bytes) : file_(scratch_file()) {
         if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file_);
         std::rewind(file_);
     }
