@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -270,7 +271,8 @@ void real_report(const std::string& report) {
     GetClientRect(viewer, &client);
     // Navy: the banner's date, the read line, headings; red: the count
     // line and the anomalous values.
-    check(client_area_has_colour(viewer, row_rect(viewer, 1), NAVY), "the banner's date is navy");
+    check(wait_until([&] { return client_area_has_colour(viewer, row_rect(viewer, 1), NAVY); }, 3000),
+          "the banner's date is navy");
     check(client_area_has_colour(viewer, client, RED), "the count line and values are red");
     check(!client_area_has_colour(viewer, client, GREEN), "no green in a report of 4 anomalies");
     check(!client_area_has_colour(viewer, client, YELLOW), "nothing selected at first");
@@ -338,7 +340,8 @@ void zero_report(const std::string& report) {
     if (!viewer) return;
     // Lines: 0 banner, 1 blank, 2 Options, 3 application, 4 blank, 5 read,
     // 6 blank, 7 the count line (row 8).
-    check(client_area_has_colour(viewer, row_rect(viewer, 8), GREEN), "a count of 0 anomalies is green");
+    check(wait_until([&] { return client_area_has_colour(viewer, row_rect(viewer, 8), GREEN); }, 3000),
+          "a count of 0 anomalies is green");
     check(!client_area_has_colour(viewer, row_rect(viewer, 8), RED), "and not red");
     send(viewer, WM_COMMAND, VIEW_SELECT_ALL, 0);
     send(viewer, WM_COMMAND, VIEW_COPY, 0);
@@ -506,13 +509,17 @@ void write_print_expectation(int job, const std::vector<std::string>& lines, con
 }
 
 // Print, and OK in the print dialog, which starts from the default printer.
-bool print_through_dialog(HWND viewer) {
+// The viewer commands given are posted right behind the OK: the dialog's
+// loop ends with the OK, so they wait in the queue until the printing
+// serves the thread's messages.
+bool print_through_dialog(HWND viewer, std::initializer_list<int> then = {}) {
     PostMessageA(viewer, WM_COMMAND, VIEW_PRINT, 0);
     HWND dialog = wait_top_window(wb.pid(), "#32770", "Print");
     if (!dialog) return false;
     static int shown = 0;
     if (shown++ == 0) shot(dialog, shots, "print-dialog");
     PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    for (int command : then) PostMessageA(viewer, WM_COMMAND, command, 0);
     return wait_gone(dialog);
 }
 
@@ -558,11 +565,11 @@ void print_while_closing(const std::string& report) {
     if (!viewer) return check(false, "viewer opens on the long report");
     const int jobs = held_jobs();
     const DWORD start = GetTickCount();
-    check(print_through_dialog(viewer), "Print of a long report");
-    // Queued now, served by the abort procedure once the document has
-    // started: the page loop is running by then.
-    PostMessageA(viewer, WM_COMMAND, VIEW_PRINT, 0);
-    PostMessageA(viewer, WM_COMMAND, VIEW_EXIT, 0);
+    // Print again and Exit, queued behind the OK (posted once the dialog
+    // had gone, they could come after the document started, and Wine would
+    // serve them only after its last page): the abort procedure serves
+    // them when the document starts, with the page loop running.
+    check(print_through_dialog(viewer, {VIEW_PRINT, VIEW_EXIT}), "Print of a long report");
     HWND box = wait_top_window(wb.pid(), "#32770", "Printing results file", 20000);
     check(box != nullptr, "the box \"Printing results file\" shows while pages are spooled");
     if (!box) return;
