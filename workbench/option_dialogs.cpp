@@ -82,14 +82,11 @@ INT_PTR CALLBACK check_options_dialog_proc(HWND dialog, UINT message, WPARAM wpa
     switch (control) {
     case IDOK: {
         filtering_level = static_cast<float>(SendDlgItemMessageA(dialog, CTL_FILTER_LEVEL, TBM_GETPOS, 0, 0));
-        // A check runs with what the dialog shows, and never with a value
-        // the console checker would refuse: the dialog stays open instead.
+        // A check runs with what the dialog shows. The two fields hold any
+        // number of up to three digits: no table of the engine is sized by
+        // them, and more conditions than attributes only add passes that
+        // find nothing to deepen.
         normalise_check_options();
-        const std::string complaint = check_options_complaint();
-        if (!complaint.empty()) {
-            MessageBoxA(dialog, complaint.c_str(), "Error", MB_ICONHAND | MB_OK);
-            return TRUE;
-        }
         EndDialog(dialog, IDOK);
         return TRUE;
     }

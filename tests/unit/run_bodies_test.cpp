@@ -1,5 +1,5 @@
-// Workbench runs without their windows: the option logs, the options a run
-// refuses, and whole check runs made of the same library calls as the run
+// Workbench runs without their windows: the option logs, the options as a
+// run takes them, and whole check runs made of the same library calls as the run
 // thread's, many in one process (CTest also runs the RunBodies tests under
 // valgrind, which must find no leak).
 #include <gtest/gtest.h>
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // ---------------------------------------------------------------------------
-// Option logs and refused options
+// Option logs and the options a run takes
 
 struct LogCase {
     CheckSettings settings;
@@ -57,32 +57,28 @@ TEST(RunBodiesOptionLog, OnlyOptionsThatDifferFromTheirDefaults) {
     set_check_options(kept);
 }
 
-TEST(RunBodiesOptions, NormalisedAsShownAndRefusedOutsideTheCheckersRanges) {
+// What a run takes from the dialog is what the dialog shows, and no value
+// is refused: the fields allow 0 to 999, beyond the console checker's
+// ranges, and a settings file may hold anything.
+TEST(RunBodiesOptions, NormalisedAsShownAndNeverRefused) {
     struct Case {
         CheckSettings read;        // from the dialog or the settings file
         CheckSettings run;         // after normalising
-        bool refused;
     } cases[] = {
-        {{50, 4, 0, 1, 0}, {50, 4, 0, 1, 0}, false},
-        {{50, 100, 1000000, 1, 0}, {50, 100, 1000000, 1, 0}, false},
-        {{50, 0, -5, 7, 255}, {50, 0, 0, 1, 1}, false},   // shown as all, ticked, ticked
-        {{50, 101, 0, 1, 0}, {50, 101, 0, 1, 0}, true},   // the field allows three digits
-        {{50, 999, 0, 1, 0}, {50, 999, 0, 1, 0}, true},
-        {{50, -1, 0, 1, 0}, {50, -1, 0, 1, 0}, true},     // only a settings file holds this
-        {{50, 4, 1000001, 1, 0}, {50, 4, 1000001, 1, 0}, true},
+        {{50, 4, 0, 1, 0}, {50, 4, 0, 1, 0}},
+        {{50, 100, 1000000, 1, 0}, {50, 100, 1000000, 1, 0}},
+        {{50, 0, -5, 7, 255}, {50, 0, 0, 1, 1}},      // shown as all, ticked, ticked
+        {{50, 101, 0, 1, 0}, {50, 101, 0, 1, 0}},     // the field allows three digits
+        {{50, 999, 999, 1, 0}, {50, 999, 999, 1, 0}},
+        {{50, -1, 0, 1, 0}, {50, -1, 0, 1, 0}},       // only a settings file holds this
+        {{50, 4, 1000001, 1, 0}, {50, 4, 1000001, 1, 0}},
     };
     const CheckSettings kept = current_check_settings();
     for (const Case& c : cases) {
         set_check_options(c.read);
         normalise_check_options();
-        const CheckSettings got = current_check_settings();
-        EXPECT_EQ(format_check_settings(got), format_check_settings(c.run));
-        EXPECT_EQ(!check_options_complaint().empty(), c.refused) << format_check_settings(c.read);
+        EXPECT_EQ(format_check_settings(current_check_settings()), format_check_settings(c.run));
     }
-    set_check_options({50, 101, 0, 1, 0});
-    EXPECT_EQ(check_options_complaint(), "Maximum conditions must be from 0 to 100.");
-    set_check_options({50, 4, 2000000, 1, 0});
-    EXPECT_EQ(check_options_complaint(), "Maximum outputs must be from 0 (all) to 1000000.");
     set_check_options(kept);
 }
 
@@ -192,6 +188,9 @@ protected:
         std::vector<char*> argv;
         for (std::string& a : arguments) argv.push_back(a.data());
         option_index = 1;
+        // A process of its own would start from the default level; a check
+        // run before this one in the process leaves its own minabnorm.
+        minabnorm = minabnorm_for_level(DEFAULT_CHECK_SETTINGS.filtering_level);
         const fs::path out_name = folder_ / "console.out";
         std::FILE* out = std::fopen(out_name.string().c_str(), "wb");
         run_context = RunContext{};
@@ -242,6 +241,32 @@ TEST_F(RunBodies, CheckRunWritesTheConsoleReportWithItsOwnOptionLog) {
     EXPECT_EQ(side.phases, (std::vector<int>{PHASE_READING_TRAINING, PHASE_PRELIMINARIES, PHASE_CHECKING,
                                              PHASE_REPORTING, PHASE_CLEANING_UP, PHASE_NONE}));
     EXPECT_EQ(side.counter, (std::vector<int>{100, 200, 300, -1}));
+}
+
+// The check dialog takes Maximum conditions up to 999, beyond the console
+// checker's 100. No table of the engine is sized by the number; once it
+// exceeds the depth a path can reach (one level per attribute), each pass
+// beyond that finds no node to deepen, so on the 7 attributes of this data
+// set 101 and 999 give what the console's -c 100 gives.
+TEST_F(RunBodies, ConditionsBeyondTheConsoleRangeGiveTheAnalysisOfAHundred) {
+    const std::string s = stem("hospital");
+    const std::string console = this->console(checker_main, {"quorvex", "-f", s, "-c", "100"});
+    const std::string console_sift = read_file(s + ".sift");
+    const std::string console_log = "\n    Options:\n\tApplication `" + s + "'\n\tMaxium 100 conditions in description\n";
+    ASSERT_NE(console.find(console_log), std::string::npos) << console;
+    ASSERT_NE(console.find("possible anomalies identified"), std::string::npos) << console;
+    for (int conditions : {101, 999}) {
+        SCOPED_TRACE(conditions);
+        max_conditions = conditions;
+        RunSide side;
+        const std::string report = check_run(s, side);
+        std::string expected = console;
+        expected.replace(expected.find(console_log), console_log.size(),
+                         numbered("\n    Options:\n\tMaxium ", conditions) + " conditions in description\n");
+        EXPECT_EQ(report, expected);
+        EXPECT_EQ(read_file(s + ".sift"), console_sift);
+        expect_released();
+    }
 }
 
 TEST_F(RunBodies, InspectionRunWritesTheConsoleReportWithItsOwnOptionLog) {

@@ -1,7 +1,7 @@
 // Drives runs inside the workbench under Wine, from another process: a
 // check's and an inspection's report against the console programs'
 // standard output for the same options, a corrupt analysis, ten runs in a
-// row with the same results, options the check dialog refuses, a fatal
+// row with the same results, more conditions than the console allows, a fatal
 // `.names` diagnostic, a report file that cannot be created, Stop in the
 // Checking phase, and closing the main window during a run.
 //
@@ -64,7 +64,7 @@ std::string masked(const std::string& text) {
 }
 
 std::string masked_sift(const std::string& sift) {
-    return std::regex_replace(sift, std::regex("^(id=\"Quorvex 2\\.02 )\\d+-\\d\\d-\\d\\d\""), "$1<date>\"");
+    return std::regex_replace(sift, std::regex("^(id=\"Quorvex [^ ]+ )\\d+-\\d\\d-\\d\\d\""), "$1<date>\"");
 }
 
 // Runs a console program (the checker unless named) in folder with the
@@ -309,20 +309,39 @@ void ten_runs_alike() {
           first_report.substr(0, 300));
 }
 
-void refused_options() {
-    const std::string qset = scratch + "\\ten\\hospital.qset";
-    const std::string before = read_file(qset);
+// Maximum conditions takes any number of up to three digits, beyond the
+// console checker's 100: 150 typed is not refused and the check completes.
+// Past the depth a path can reach (one level per attribute; the data set
+// has 7) each further pass finds nothing to deepen, so the report and the
+// analysis are those of the console's -c 100, the option line aside.
+void conditions_beyond_console() {
+    const std::string folder = hospital_folder("conditions");
+    const std::string console_folder = hospital_folder("conditions-console");
+    locate(folder + "\\hospital.data");
     HWND d = open_dialog(CMD_CHECK, "Data Checking Options");
     if (!d) return check(false, "check dialog opens");
     check(type_into(GetDlgItem(d, CONDITIONS), "150"), "Maximum conditions takes 150 typed");
     PostMessageA(d, WM_COMMAND, IDOK, 0);
-    const std::string text = answer_box(wb.pid(), "Error");
-    check(text == "Maximum conditions must be from 0 to 100.", "OK with 150 conditions: the refusal box", text);
-    check(IsWindow(d) && IsWindowVisible(d), "the dialog stays open after the refusal");
-    PostMessageA(d, WM_COMMAND, IDCANCEL, 0);
-    check(wait_gone(d), "Cancel closes it");
-    check(read_file(qset) == before, "no run, and the settings file unchanged");
-    expect_pattern("YYYNNN", "after the refused options");
+    check(wait_gone(d), "OK with 150 conditions closes the dialog, with no refusal");
+    check(wait_run_end(BIG_RUN_MS), "the check with 150 conditions ends");
+    check(close_viewer_of("hospital"), "the completed check opens the viewer on its report");
+    check(read_file(folder + "\\hospital.qset") == "50 150 0 1 0\n", "the settings file keeps 150",
+          read_file(folder + "\\hospital.qset"));
+    expect_pattern("YYYNNN", "after the check with 150 conditions");
+
+    std::string console = masked(run_console(console_folder, "-f hospital -c 100"));
+    const std::string console_log = "\n    Options:\n\tApplication `hospital'\n\tMaxium 100 conditions in description\n";
+    const std::size_t at = console.find(console_log);
+    check(at != std::string::npos, "the console's option log as expected", console.substr(0, 300));
+    if (at != std::string::npos)
+        console.replace(at, console_log.size(), "\n    Options:\n\tMaxium 150 conditions in description\n");
+    const std::string report = masked(read_file(folder + "\\hospital.quor"));
+    check(report == console, "hospital.quor with 150 conditions is the console's with -c 100",
+          report.substr(0, 400));
+    check(report.find("possible anomalies identified") != std::string::npos, "the report lists anomalies");
+    check(masked_sift(read_file(folder + "\\hospital.sift")) ==
+              masked_sift(read_file(console_folder + "\\hospital.sift")),
+          "hospital.sift with 150 conditions is the console checker's with -c 100");
 }
 
 void fatal_names() {
@@ -436,7 +455,7 @@ int main(int argc, char** argv) {
         inspection_matches_console();
         corrupt_analysis();
         ten_runs_alike();
-        refused_options();
+        conditions_beyond_console();
         fatal_names();
         report_not_created();
         stop_in_checking();

@@ -1,7 +1,7 @@
 // The part of a workbench run that needs no window, shared by the run
 // thread (workbench/runs.cpp) and the native tests: the report file, the
 // option logs, the bodies of a check and of an inspection, the clean-up at
-// the run's end, and the check options a run refuses.
+// the run's end, and the check options as the dialog shows them.
 //
 // A run, on its run thread:
 //   reset_run_state()                      every global at its start value
@@ -93,11 +93,4 @@ void normalise_check_options() {
     if (max_reported < 0) max_reported = 0;
     save_analysis = save_analysis ? 1 : 0;
     save_case_numbers = save_case_numbers ? 1 : 0;
-}
-
-std::string check_options_complaint() {
-    // The console checker's ranges; 0 outputs is the workbench's "all".
-    if (max_conditions < 0 || max_conditions > 100) return "Maximum conditions must be from 0 to 100.";
-    if (max_reported < 0 || max_reported > 1000000) return "Maximum outputs must be from 0 (all) to 1000000.";
-    return std::string();
 }

@@ -423,8 +423,5 @@ void inspect_run_body(double start_time);
 void clean_up_run();
 
 // The check dialog's options as the dialog shows them: outputs below 0 are
-// all (0), and each flag is 0 or 1.
+// all (0), and each flag is 0 or 1. No option is tested against a range.
 void normalise_check_options();
-// Why a check cannot run with the options as they stand (the console
-// checker's ranges, with 0 outputs meaning all), or "" when it can.
-std::string check_options_complaint();
