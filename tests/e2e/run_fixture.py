@@ -143,7 +143,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--bin", required=True, help="build folder holding the programs")
     ap.add_argument("--fixture", required=True)
-    ap.add_argument("--scratch", help="folder for the runs (default: a new temporary folder)")
+    ap.add_argument("--scratch", help="folder for the runs (default: a temporary folder, removed "
+                                      "when every run passes)")
     ap.add_argument("--exe-suffix", default="")
     ap.add_argument("--emulator", nargs="*", default=[],
                     help="the command that runs a program of the build, before its name")
@@ -152,8 +153,19 @@ def main():
     ap.add_argument("--update", action="store_true",
                     help="write the outputs that differ over the expected files")
     args = ap.parse_args()
-    if not args.scratch:
+    own_scratch = not args.scratch
+    if own_scratch:
         args.scratch = tempfile.mkdtemp(prefix="quorvex-fixture-")
+    status = run_fixture(args)
+    if own_scratch:
+        if status == 0:
+            shutil.rmtree(args.scratch, ignore_errors=True)
+        else:
+            print("the runs are kept in", args.scratch)
+    return status
+
+
+def run_fixture(args):
 
     fixture = os.path.abspath(args.fixture)
     runs_file = os.path.join(fixture, "runs")
