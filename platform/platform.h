@@ -118,12 +118,29 @@ double fixed_pow(double x, double y);
 
 // ---- files ---------------------------------------------------------------
 
+// fopen, except that a directory is never opened: on Linux fopen opens one
+// for reading and every read then fails, on Windows the open fails. Here
+// the open fails on both (errno EISDIR on Linux, the runtime's own code on
+// Windows), so a directory given as an input behaves the same everywhere.
+std::FILE* open_file(const char* path, const char* mode);
+
+// True when errno, after a failed open_file, says that no file of that name
+// exists (rather than one that exists but cannot be opened).
+bool open_failed_for_absence(int error_number);
+
 // Removes a file; true when it is gone.
 bool delete_file(const char* path);
 
 // Next byte of a stream opened in binary mode, read without the stream lock
 // (streams are read by one thread), or EOF.
 int read_byte(std::FILE* stream);
+
+// ---- signals -----------------------------------------------------------------
+
+// A write past the file-size limit (ulimit -f) fails with an error instead
+// of ending the process with SIGXFSZ, so the writer reports it like any
+// failed write. Nothing on Windows, which has no such limit or signal.
+void ignore_file_size_signal();
 
 // ---- memory ----------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <semaphore.h>
 #include <unistd.h>
@@ -126,7 +128,23 @@ void destroy_semaphore(Semaphore* s) {
     delete s;
 }
 
+std::FILE* open_file(const char* path, const char* mode) {
+    std::FILE* file = std::fopen(path, mode);
+    if (!file) return nullptr;
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0 && S_ISDIR(status.st_mode)) {
+        std::fclose(file);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return file;
+}
+
+bool open_failed_for_absence(int error_number) { return error_number == ENOENT || error_number == ENOTDIR; }
+
 bool delete_file(const char* path) { return unlink(path) == 0 || errno == ENOENT; }
+
+void ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
 
 int read_byte(std::FILE* stream) { return getc_unlocked(stream); }
 

@@ -7,6 +7,7 @@
 #include <process.h>
 #include <io.h>
 
+#include <cerrno>
 #include <new>
 
 namespace platform {
@@ -99,6 +100,12 @@ void destroy_semaphore(Semaphore* s) {
     CloseHandle(s->handle);
     delete s;
 }
+
+std::FILE* open_file(const char* path, const char* mode) { return std::fopen(path, mode); }
+
+bool open_failed_for_absence(int error_number) { return error_number == ENOENT; }
+
+void ignore_file_size_signal() {}
 
 bool delete_file(const char* path) {
     return DeleteFileA(path) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
