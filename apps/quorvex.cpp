@@ -6,18 +6,15 @@
 #include "sift/sift.h"
 
 int main(int argc, char** argv) {
+    // Standard output on a buffer of its own before anything is written, so
+    // that message 8 can be written when no memory is left.
     static char output_buffer[1 << 16];
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+    platform::ignore_file_size_signal();
     run_context = RunContext{};
-    int status;
-    try {
-        status = checker_main(argc, argv);
-    } catch (const RunEnd& end) {
-        // A check that ends while it writes the analysis leaves none: a
-        // truncated one would be read by the inspector as complete.
-        discard_analysis_file();
-        status = end.status;
-    }
-    std::fflush(stdout);
-    return status;
+    const int status = run_main(checker_main, argc, argv);
+    // A check that ends while it writes the analysis leaves none: a
+    // truncated one would be read by the inspector as complete.
+    discard_analysis_file();
+    return close_standard_output(status);
 }

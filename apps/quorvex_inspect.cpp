@@ -5,15 +5,12 @@
 #include "inspect/inspect.h"
 
 int main(int argc, char** argv) {
+    // Standard output on a buffer of its own before anything is written, so
+    // that message 8 can be written when no memory is left.
     static char output_buffer[1 << 16];
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
+    platform::ignore_file_size_signal();
     run_context = RunContext{};
-    int status;
-    try {
-        status = inspector_main(argc, argv);
-    } catch (const RunEnd& end) {
-        status = end.status;
-    }
-    std::fflush(stdout);
-    return status;
+    const int status = run_main(inspector_main, argc, argv);
+    return close_standard_output(status);
 }

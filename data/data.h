@@ -15,6 +15,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -98,9 +99,31 @@ enum class MessageCode : int {
 // Writes message `code` with its fields (the table in diagnostics.cpp) to the
 // run's output, counts it, and ends the run (throws RunEnd) when the message
 // is fatal (cannot_open, out_of_memory, overlength_name, sift_corrupted) or
-// the 11th of the run. too_many_values takes an integer.
+// the 11th of the run. too_many_values takes an integer. Inside a
+// DeferredDiagnosticsScope it writes nothing and throws the message as a
+// DeferredDiagnostic (message 8 as std::bad_alloc).
 void report_error(MessageCode code, const char* a, const char* b);
 void report_error(MessageCode code, const char* a, int b);
+
+// A message met inside a DeferredDiagnosticsScope, with copies of its
+// fields and of file_path as they were then (texts cut to fit).
+struct DeferredDiagnostic {
+    MessageCode code;
+    int b_number;
+    char a[FILE_PATH_CAPACITY];
+    char b[64];
+    char path[FILE_PATH_CAPACITY];
+};
+// Writes a deferred message on the run's own thread: file_path as it was,
+// then report_error.
+void report_deferred(const DeferredDiagnostic& diagnostic);
+
+// The entry of a run: main_routine's result, or the status of the RunEnd
+// that ended it. A std::bad_alloc that reaches here (the C++ library's own
+// allocations, or one raised again from a worker) becomes message 8 (or the
+// workbench's notice) after the unwinding has closed and deleted what it
+// had to.
+int run_main(int (*main_routine)(int, char**), int argc, char** argv);
 
 // Allocation that ends the run with message 8 on failure; a request of size 0
 // gives null and allocates nothing.
@@ -123,8 +146,61 @@ char* copy_text(const char* text);
 // Opens `<file_stem><suffix>` (the name is left in file_path). Mode "r"
 // opens the file as bytes; the token reader turns CR LF into LF itself, so
 // a file reads the same on every platform. Returns null when the file
-// cannot be opened or its name does not fit file_path.
+// cannot be opened (a directory never opens) or its name does not fit
+// file_path; when the open failed for want of memory the run ends with
+// message 8 instead.
 std::FILE* open_stem_file(const char* suffix, const char* mode);
+// After open_stem_file returned null: true when no file of that name exists
+// (an optional file that is absent), false when one exists but cannot be
+// opened, or its name does not fit.
+bool stem_file_absent();
+
+// A read error on an input file (file_path names it, or path does): message
+// 0, never taken for the end of the file.
+[[noreturn]] void fail_input_file(const char* path);
+
+// The checked writes of the output files. write_output_bytes: false when the
+// stream took fewer bytes. close_output_stream: flush, error indicator
+// (sticky: it also shows an earlier failed write) and close, all checked;
+// the stream is closed in any case.
+[[nodiscard]] bool write_output_bytes(std::FILE* stream, const char* text, std::size_t length);
+[[nodiscard]] bool close_output_stream(std::FILE* stream);
+// A write, flush or close of the output file at path failed: the stream (if
+// not null) is closed unchecked, the file deleted, and the run ends with
+// message 0 " for writing" naming path.
+[[noreturn]] void fail_output_file(std::FILE* stream, const char* path);
+
+// An output file of a run named by the stem (the `.list`, the `.tmp`):
+// every write, the flush and the close are checked as above. A file still
+// open when the object goes (the run ended before finishing it) is closed
+// and deleted, unless it was created to be kept so (the progress file,
+// which shows how far a run got).
+class OutputFile {
+public:
+    OutputFile() = default;
+    ~OutputFile();
+    // Creates <file_stem><suffix> with mode; message 0 " for writing" when it
+    // cannot be created.
+    void create(const char* suffix, const char* mode, bool keep_when_abandoned);
+    bool is_open() const { return stream_ != nullptr; }
+    void write(const char* text, std::size_t length);
+    void print(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+    // Hands what is buffered to the file, checked.
+    void flush();
+    // The end of the file: flush, error indicator and close, checked.
+    void close();
+    // The end of a file that a run left unfinished: closed unchecked and
+    // deleted, unless it is to be kept. What the destructor does.
+    void abandon();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+private:
+    [[noreturn]] void fail();
+    std::FILE* stream_ = nullptr;
+    bool keep_when_abandoned_ = false;
+    char path_[FILE_PATH_CAPACITY] = "";
+};
 
 // Closes a stream at the end of a scope, also when a diagnostic ends the run.
 class StreamCloser {
@@ -164,8 +240,12 @@ extern char* option_argument;     // argument of the last option, or null
 
 int get_next_option(int argc, char** argv, const char* options);
 void print_banner(const char* subtitle);
-// Ends the run with status 1 after the complaint when value is outside.
-void check_option_range(float value, float low, float high);
+// Ends the run with status 1 after the complaint when value is outside
+// (float values widen exactly, so they print as their floats).
+void check_option_range(double value, double low, double high);
+// The same complaint for a value that has no number to print (beyond even
+// the double range), shown as its text.
+[[noreturn]] void refuse_option_value(const char* value_text, double low, double high);
 
 // The banner's date text in the Windows runtime's ctime form
 // ("Wed Jan 02 02:03:55 1980\n": day of the month padded with a zero).
@@ -318,7 +398,8 @@ AttValue evaluate_definition(const DefinitionElement* definition, const AttValue
 // definitions). invalid: an op that no definition makes, an operator
 // without its operands or with operands of the wrong kinds, more than
 // DEFINITION_STACK_CELLS operands pending, a reference to an attribute not
-// declared before att, or not exactly one value, or a text, at OP_END. A
+// declared before att or to an ignored one (the compiler sees neither), or
+// not exactly one value, or a text, at OP_END. A
 // valid list never runs the evaluator's stack short or over and never
 // takes a text for a number or the other way round. The list must end
 // with OP_END; the attribute tables must hold attributes 1 .. att - 1.

@@ -22,9 +22,9 @@
 //
 // Arithmetic widens the 32-bit operands to double, computes there and
 // rounds the result to float; log and exp are the platform's fixed ones, so
-// the values are the same on every platform. Nothing here tests a result for being finite
-// (the case reader does), except that a quotient with a non-finite operand
-// is missing: its decimal scale would never be found.
+// the values are the same on every platform. Nothing here tests a result
+// for being finite (the case reader does), except that a quotient by an
+// infinite divisor is missing: its decimal scaling would never end.
 #include <cmath>
 #include <cstring>
 
@@ -130,7 +130,12 @@ AttValue binary_number(int op, AttValue a, AttValue b) {
     case OP_SUB: return narrow(x - y);
     case OP_MUL: return narrow(x * y);
     case OP_DIV:
-        if (!is_finite(a) || !is_finite(b) || y == 0) return missing_bits();
+        // An infinite divisor would never end the scaling; a zero one has no
+        // quotient. Any other non-finite operand gives a non-finite quotient,
+        // which the case reader makes missing with message 25, as it does a
+        // product that overflows.
+        if (y == 0 || std::isinf(y)) return missing_bits();
+        if (!is_finite(a) || !is_finite(b)) return narrow(x / y);
         return rounded_quotient(a, b);
     case OP_MOD: return narrow(std::fmod(x, y));
     default:  // OP_POW

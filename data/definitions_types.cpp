@@ -178,9 +178,13 @@ DefinitionValue check_definition(const DefinitionElement* list, int att) {
     for (const DefinitionElement* element = list; element->op != OP_END; ++element) {
         const KindRule* rule = find_kind_rule(element->op);
         if (!rule) return DefinitionValue::invalid;
-        // A definition refers only to attributes declared before it.
+        // A definition refers only to attributes declared before it, and
+        // never to an ignored one (the label among them): the case reader
+        // leaves their cells unwritten or fills them with label offsets.
         const bool reference = element->op == OP_ATTRIBUTE;
-        if (reference && (element->operand.att < 1 || element->operand.att >= att)) return DefinitionValue::invalid;
+        if (reference && (element->operand.att < 1 || element->operand.att >= att ||
+                          (special_status[element->operand.att] & SSTAT_IGNORED)))
+            return DefinitionValue::invalid;
         const int referenced = reference ? static_cast<int>(element->operand.att) : 0;
         if (apply_kind_rule(*rule, referenced, stack, height) != KindCheck::passed) return DefinitionValue::invalid;
     }

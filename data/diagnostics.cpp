@@ -1,8 +1,10 @@
 // Numbered diagnostics, the error limit, allocation that ends the run,
 // data-set file names, the clock and the worker count.
 #include <array>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "data/data.h"
 #include "platform/platform.h"
@@ -95,12 +97,16 @@ static_assert(named(MessageCode::cannot_open, true) && named(MessageCode::colon_
 
 const char* text_or_empty(const char* s) { return s ? s : ""; }
 
+bool last_open_absent = false;  // the latest failed open_stem_file found no file
+
 const char* defined_name() {
     return (att_name && max_att > 0 && att_name[max_att]) ? att_name[max_att] : "";
 }
 
-// Message 8 from any thread: the notice, or the text, then the end of the run.
+// Message 8: the notice, or the text, then the end of the run. Inside a
+// pool task or job it is std::bad_alloc, which the pool hands to its owner.
 [[noreturn]] void out_of_memory() {
+    if (diagnostics_deferred()) throw std::bad_alloc();
     if (run_context.allocation_notice) {
         run_context.allocation_notice();
         end_run(1);
@@ -129,7 +135,27 @@ void write_message(const Message& m, const char* a, const char* b, int b_number)
     }
 }
 
+void copy_cut(char* to, std::size_t capacity, const char* from) {
+    from = text_or_empty(from);
+    std::size_t n = std::strlen(from);
+    if (n >= capacity) n = capacity - 1;
+    std::memcpy(to, from, n);
+    to[n] = '\0';
+}
+
+[[noreturn]] void defer(MessageCode code, const char* a, const char* b, int b_number) {
+    if (code == MessageCode::out_of_memory) out_of_memory();
+    DeferredDiagnostic d;
+    d.code = code;
+    d.b_number = b_number;
+    copy_cut(d.a, sizeof d.a, a);
+    copy_cut(d.b, sizeof d.b, b);
+    copy_cut(d.path, sizeof d.path, file_path);
+    throw d;
+}
+
 void report(MessageCode code, const char* a, const char* b, int b_number) {
+    if (diagnostics_deferred()) defer(code, a, b, b_number);
     int number = static_cast<int>(code);
     if (number < 0 || number >= MESSAGE_COUNT || !messages[static_cast<std::size_t>(number)].text) {
         // A number cast from outside the names is an internal fault; never
@@ -157,6 +183,23 @@ void report(MessageCode code, const char* a, const char* b, int b_number) {
 
 void report_error(MessageCode code, const char* a, const char* b) { report(code, a, b, 0); }
 void report_error(MessageCode code, const char* a, int b) { report(code, a, nullptr, b); }
+
+void report_deferred(const DeferredDiagnostic& d) {
+    std::memcpy(file_path, d.path, sizeof file_path);
+    report(d.code, d.a, d.b, d.b_number);
+}
+
+int run_main(int (*main_routine)(int, char**), int argc, char** argv) {
+    try {
+        try {
+            return main_routine(argc, argv);
+        } catch (const std::bad_alloc&) {
+            out_of_memory();
+        }
+    } catch (const RunEnd& end) {
+        return end.status;
+    }
+}
 
 void* malloc_or_die(std::uint64_t size) {
     if (size == 0) return nullptr;
@@ -196,6 +239,7 @@ std::FILE* open_stem_file(const char* suffix, const char* mode) {
     if (stem + tail >= sizeof file_path) {
         // The name does not fit: keep what fits for the message, open nothing.
         std::snprintf(file_path, sizeof file_path, "%s%s", file_stem, suffix);
+        last_open_absent = false;
         return nullptr;
     }
     std::memcpy(file_path, file_stem, stem);
@@ -203,8 +247,17 @@ std::FILE* open_stem_file(const char* suffix, const char* mode) {
     // Input is read as bytes on every platform; the token reader gives what
     // the Windows text mode gives (CR LF as LF, Ctrl-Z as the end).
     const char* actual = std::strcmp(mode, "r") == 0 ? "rb" : mode;
-    return std::fopen(file_path, actual);
+    errno = 0;
+    std::FILE* file = platform::open_file(file_path, actual);
+    if (file) return file;
+    // The C library's own allocation for the stream failed: that is memory,
+    // not a file that cannot be opened.
+    if (errno == ENOMEM) out_of_memory();
+    last_open_absent = platform::open_failed_for_absence(errno);
+    return nullptr;
 }
+
+bool stem_file_absent() { return last_open_absent; }
 
 double get_time_seconds() { return platform::wall_clock_seconds(); }
 

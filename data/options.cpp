@@ -71,9 +71,14 @@ void print_banner(const char* subtitle) {
     out_printf("%s\n", std::string(title.size(), '-').c_str());
 }
 
-void check_option_range(float value, float low, float high) {
+void check_option_range(double value, double low, double high) {
     if (low > value || value > high) {
         out_printf("\t** illegal value %g -- should be between %g and %g\n", value, low, high);
         end_run(1);
     }
+}
+
+void refuse_option_value(const char* value_text, double low, double high) {
+    out_printf("\t** illegal value %s -- should be between %g and %g\n", value_text, low, high);
+    end_run(1);
 }

@@ -1,28 +1,66 @@
 #include "data/run_context.h"
 
 #include <cstdarg>
+#include <cstring>
+#include <string>
 
 #include "platform/number_format.h"
 
 RunContext run_context;
 
+namespace {
+
+thread_local int deferred_scopes = 0;
+
+// Reports, once per run, that the run's output cannot be written.
+void report_lost_output() {
+    if (run_context.output_lost) return;
+    run_context.output_lost = true;
+    if (run_context.output_failed) run_context.output_failed();
+    else std::fputs(STANDARD_OUTPUT_FAILED, stderr);
+}
+
+void write_output(const char* text, std::size_t length) {
+    if (length == 0 || run_context.output_lost) return;
+    if (std::fwrite(text, 1, length, run_context.output) != length) {
+        report_lost_output();
+        end_run(1);
+    }
+}
+
+}  // namespace
+
 void end_run(int status) { throw RunEnd{status}; }
 
 void out_printf(const char* format, ...) {
+    std::string text;
     std::va_list ap;
     va_start(ap, format);
-    platform::vformat_to_stream(run_context.output, format, ap);
+    platform::vformat_append(text, format, ap);
     va_end(ap);
+    write_output(text.data(), text.size());
 }
 
-void out_printf_to(std::FILE* stream, const char* format, ...) {
-    std::va_list ap;
-    va_start(ap, format);
-    platform::vformat_to_stream(stream, format, ap);
-    va_end(ap);
+void out_text(const char* text) { write_output(text, std::strlen(text)); }
+
+bool flush_run_output() {
+    if (run_context.output_lost) return false;
+    if (std::fflush(run_context.output) != 0 || std::ferror(run_context.output)) {
+        report_lost_output();
+        return false;
+    }
+    return true;
 }
 
-void out_text(const char* text) { std::fputs(text, run_context.output); }
+int close_standard_output(int status) {
+    const bool flushed = flush_run_output();
+    if (std::fclose(stdout) != 0 && flushed) report_lost_output();
+    return flushed && !run_context.output_lost ? status : 1;
+}
+
+DeferredDiagnosticsScope::DeferredDiagnosticsScope() { deferred_scopes += 1; }
+DeferredDiagnosticsScope::~DeferredDiagnosticsScope() { deferred_scopes -= 1; }
+bool diagnostics_deferred() { return deferred_scopes > 0; }
 
 bool is_stop_requested() { return run_context.stop_requested && run_context.stop_requested(); }
 

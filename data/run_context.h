@@ -14,10 +14,18 @@
 // diagnostics (report_error, check_option_range, read_names), by a stop
 // request and by the allocation wrappers, and caught only at a program's
 // entry or a run thread's entry; destructors close what is open on the way.
-// No exception crosses a thread boundary: a worker records it and the pool's
-// owner rethrows it after the pass.
+// Memory that the C++ library cannot get arrives there as std::bad_alloc,
+// which the entry turns into message 8 (run_main, data.h).
+//
+// No exception crosses a thread boundary. Inside a pool task or job (on a
+// worker, or the owner's own share of a job group) diagnostics are deferred:
+// report_error writes nothing and throws a DeferredDiagnostic, an
+// allocation failure throws std::bad_alloc; the pool keeps the first such
+// exception and its owner raises it after the pass (raise_pool_failure,
+// engine.h), so every message is written by the run's own thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 // Thrown to end a run; status is the console exit status (1).
@@ -38,6 +46,10 @@ public:
 
 struct RunContext {
     std::FILE* output = stdout;                 // every line of the run
+    // Called once when a write to output fails, just before the run ends;
+    // null: the console programs' line on standard error.
+    void (*output_failed)() = nullptr;
+    bool output_lost = false;                   // a write to output failed; nothing more is written
     void (*allocation_notice)() = nullptr;      // null: message 8 is written
     ProgressSink* progress = nullptr;           // null: progress goes nowhere
     bool (*stop_requested)() = nullptr;         // null: never
@@ -59,11 +71,36 @@ private:
 };
 
 // Writes formatted text to the run's output (the one formatter, three-digit
-// exponents).
+// exponents). Every write is checked: one that fails ends the run (status
+// 1) after output_failed, or after STANDARD_OUTPUT_FAILED on standard
+// error. out_text takes no memory from the heap, so message 8 can always be
+// written.
 void out_printf(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 void out_text(const char* text);
-// The same formatter to another stream (progress file, list file).
-void out_printf_to(std::FILE* stream, const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+
+// The line a console program writes to standard error when its standard
+// output cannot be written (message 0's form, naming standard output).
+constexpr const char* STANDARD_OUTPUT_FAILED = "*** cannot open file standard output for writing\n";
+
+// The end of the run's output: flushes it and checks its error indicator
+// (sticky, so a failed write of any earlier call shows too). False after
+// the failure has been reported as a failed write is; never throws.
+bool flush_run_output();
+// The end of a console program's standard output (the run's output): the
+// flush as above, then the close, checked. Returns status, or 1 after a
+// failure.
+int close_standard_output(int status);
+
+// Diagnostics are deferred while a scope lives on the calling thread (see
+// above); scopes nest.
+class DeferredDiagnosticsScope {
+public:
+    DeferredDiagnosticsScope();
+    ~DeferredDiagnosticsScope();
+    DeferredDiagnosticsScope(const DeferredDiagnosticsScope&) = delete;
+    DeferredDiagnosticsScope& operator=(const DeferredDiagnosticsScope&) = delete;
+};
+bool diagnostics_deferred();
 
 // The stop poll: true when the workbench's Stop was given.
 bool is_stop_requested();

@@ -53,12 +53,16 @@ void start_block_reader(std::FILE* file) {
     block_ended = false;
 }
 
-// Refills the block; false at the end of the stream.
+// Refills the block; false at the end of the stream. A read error is no
+// end: it ends the run with message 0 naming the file being read.
 bool refill_block(std::FILE* file) {
     if (block_ended) return false;
     block_next = 0;
     block_end = std::fread(block, 1, BLOCK_CAPACITY, file);
-    if (block_end == 0) block_ended = true;
+    if (block_end == 0) {
+        if (std::ferror(file)) fail_input_file(file_path);
+        block_ended = true;
+    }
     return block_end > 0;
 }
 

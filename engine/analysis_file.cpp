@@ -27,12 +27,9 @@ bool analysis_file_writing = false;                // opened "wb" (else "rb")
 char analysis_file_path[FILE_PATH_CAPACITY] = "";  // its name, for the write-failure message
 
 [[noreturn]] void fail_analysis_write() {
-    if (analysis_file) std::fclose(analysis_file);
+    std::FILE* file = analysis_file;
     analysis_file = nullptr;
-    platform::delete_file(analysis_file_path);
-    std::memcpy(file_path, analysis_file_path, sizeof file_path);
-    report_error(MessageCode::cannot_open, "", " for writing");
-    end_run(1);  // not reached: message 0 is fatal
+    fail_output_file(file, analysis_file_path);
 }
 
 }  // namespace
@@ -48,8 +45,8 @@ bool open_analysis_file(const char* suffix, bool write) {
 bool analysis_file_is_written() { return analysis_file && analysis_file_writing; }
 
 void write_analysis_text(const char* text, std::size_t length) {
-    if (!analysis_file || length == 0) return;
-    if (std::fwrite(text, 1, length, analysis_file) != length) fail_analysis_write();
+    if (!analysis_file) return;
+    if (!write_output_bytes(analysis_file, text, length)) fail_analysis_write();
 }
 
 void write_analysis_format(const char* format, ...) {
@@ -71,11 +68,11 @@ void close_analysis_file() {
     }
     // A full disk often shows only when the buffer is flushed or the file
     // closed: both are checked like every write.
-    const bool flushed = std::fflush(file) == 0 && !std::ferror(file);
     analysis_file = nullptr;
-    const bool closed = std::fclose(file) == 0;
-    if (!flushed || !closed) fail_analysis_write();
+    if (!close_output_stream(file)) fail_output_file(nullptr, analysis_file_path);
 }
+
+void fail_analysis_read() { fail_input_file(analysis_file_path); }
 
 void discard_analysis_file() {
     std::FILE* file = analysis_file;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 
 #include "data/data.h"
 #include "platform/platform.h"
@@ -179,13 +180,33 @@ struct JobGroup {
     int pending = 0;                      // jobs queued or running; guarded by task_mutex
     bool owner_waiting = false;           // guarded by task_mutex
     platform::Semaphore* wake = nullptr;  // maximum 1: a job was queued or the last one ended
-    std::atomic<int> failure{0};          // status of a job that ended the run
+    std::exception_ptr failure;           // the first failure of a job or of the owner's share;
+                                          // guarded by task_mutex
 };
 using JobBody = void (*)(void* argument);
 void submit_job(JobGroup* group, JobBody body, void* argument);
-// Runs queued jobs until every job of the group has finished; rethrows the
-// end of the run that a job met.
+// Runs queued jobs until every job of the group has finished; then raises
+// the group's first failure (raise_pool_failure).
 void finish_jobs(JobGroup* group);
+// Keeps failure as the group's unless it already has an earlier one.
+void keep_owner_failure(JobGroup* group, std::exception_ptr failure);
+// The owner's own share of a group's work (submitting its jobs included),
+// with diagnostics deferred as in a job: its failure is kept with the
+// group's, so finish_jobs still waits for every job before raising the
+// first. Call finish_jobs after it.
+template <class Share> void run_owner_share(JobGroup* group, Share&& share) {
+    DeferredDiagnosticsScope deferred;
+    try {
+        share();
+    } catch (...) {
+        keep_owner_failure(group, std::current_exception());
+    }
+}
+// Raises a failure kept by the pool on its owner's thread: within a task or
+// job it goes on as it is; otherwise a deferred diagnostic is written now
+// (and ends the run), and anything else, std::bad_alloc above all, is
+// thrown again for the run's entry.
+[[noreturn]] void raise_pool_failure(std::exception_ptr failure);
 
 // Runs body(argument, part) for part = 0..parts - 1, parts 1.. possibly on
 // idle workers; returns when all are done. Each part must touch only what
@@ -222,12 +243,15 @@ const char* progress_phase_name(int phase);
 void set_progress_phase(int phase);
 void report_progress(int n);
 
-// The console checker's progress file <stem>.tmp.
+// The console checker's progress file <stem>.tmp. The file is kept however
+// the run ends (it shows how far it got); close ends it, checked, after a
+// complete run.
 class ProgressFile final : public ProgressSink {
 public:
     ~ProgressFile() override;
     void set_phase(int phase) override;
     void report(int n) override;
+    void close();
 };
 
 // ---------------------------------------------------------------------------
@@ -434,6 +458,9 @@ void write_analysis_format(const char* format, ...) __attribute__((format(gnu_pr
 // like every write; the indicator is sticky, so this also catches a failed
 // write made through any other stream routine since the file was opened.
 void close_analysis_file();
+// A read error on the analysis file being read: message 0 naming it (a read
+// error is never taken for the end of the file).
+[[noreturn]] void fail_analysis_read();
 
 // Ends the analysis file of a run that stopped before its end: a file being
 // written is closed, unchecked, and deleted, since an analysis without its
@@ -450,7 +477,8 @@ bool analysis_file_released();
 // is the type. The writer formats the fields with the one formatter; the
 // reader takes each back with the matching scanf conversion ("%d", "%g" for
 // "%.8g" and "%.5f", "%x") and refuses a record that does not read with
-// message 30 naming the entry shown.
+// message 30 naming the entry shown. The last record is always 0: a file
+// that ends before it was cut short, and is refused as entry "EOF".
 //
 //   type  name                     written as                        fields                                   entry
 //   0     REC_END                  "0\n"                             the end of the analysis

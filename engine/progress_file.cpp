@@ -21,8 +21,12 @@ constexpr auto phase_names = std::to_array<const char*>({
 static_assert(phase_names.size() == PHASE_COUNT, "one name per progress phase");
 
 // Progress state of the file; guarded by progress_mutex once it exists.
+// The file is kept on disk however the run ends, since it shows how far
+// the run got, unless a write to it fails: then it goes, and the run ends
+// with message 0 for it (on a worker the pool hands that to the main
+// thread).
 int progress_phase = PHASE_NONE;
-std::FILE* progress_file = nullptr;
+OutputFile progress_file;
 int progress_count = 0;
 int progress_att = 0;
 int progress_bar = 0;
@@ -43,8 +47,8 @@ void report_progress(int n) {
 }
 
 ProgressFile::~ProgressFile() {
-    if (progress_file) std::fclose(progress_file);
-    progress_file = nullptr;
+    // A run that ended early leaves the file as far as it got.
+    progress_file.abandon();
     progress_phase = PHASE_NONE;
     progress_count = progress_att = progress_bar = 0;
     progress_last_phase = PHASE_NONE;
@@ -52,22 +56,22 @@ ProgressFile::~ProgressFile() {
 
 void ProgressFile::set_phase(int phase) {
     progress_phase = phase;
-    if (phase == PHASE_READING_TRAINING && !progress_file) {
-        progress_file = open_stem_file(".tmp", "w");
-        if (!progress_file) report_error(MessageCode::cannot_open, "", " for writing");
-    }
+    if (phase == PHASE_READING_TRAINING && !progress_file.is_open()) progress_file.create(".tmp", "w", true);
 }
 
+void ProgressFile::close() { progress_file.close(); }
+
 void ProgressFile::report(int n) {
-    if (!progress_file) return;
+    if (!progress_file.is_open()) return;
     platform::MutexLock lock(progress_mutex);
+    if (!progress_file.is_open()) return;  // a write on another thread failed
     if (n < 0) {
         progress_count = 0;
         progress_bar = -1;
         progress_att = -n;
         if (progress_phase == PHASE_PRELIMINARIES) {
-            out_printf_to(progress_file, "Preliminaries for %-21.21s\n", att_name[progress_att]);
-            std::fflush(progress_file);
+            progress_file.print("Preliminaries for %-21.21s\n", att_name[progress_att]);
+            progress_file.flush();
             return;
         }
     } else {
@@ -83,11 +87,11 @@ void ProgressFile::report(int n) {
             const int shown = bar < 0 ? 0 : (bar > 20 ? 20 : bar);
             const std::string filled(static_cast<std::size_t>(shown), '>');
             const std::string empty(static_cast<std::size_t>(20 - shown), '.');
-            out_printf_to(progress_file, "Checking %-21.21s  %s%s  (%d cases checked)\n",
-                          att_name[progress_att], filled.c_str(), empty.c_str(), progress_count);
+            progress_file.print("Checking %-21.21s  %s%s  (%d cases checked)\n", att_name[progress_att],
+                                filled.c_str(), empty.c_str(), progress_count);
         } else {
-            out_printf_to(progress_file, "%s\n", progress_phase_name(progress_phase));
+            progress_file.print("%s\n", progress_phase_name(progress_phase));
         }
-        std::fflush(progress_file);
+        progress_file.flush();
     }
 }

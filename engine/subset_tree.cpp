@@ -235,7 +235,12 @@ void quicksort_by_key(int lo, int hi, JobGroup* group) {
         if (group && large_hi - large_lo + 1 >= PARALLEL_SORT_MIN) {
             SortJob* job = calloc_array<SortJob>(1);
             *job = SortJob{large_lo, large_hi, group};
-            submit_job(group, run_sort_job, job);
+            try {
+                submit_job(group, run_sort_job, job);
+            } catch (...) {
+                std::free(job);  // never queued
+                throw;
+            }
             if (left_smaller) hi = i - 1;
             else lo = j + 1;
         } else if (left_smaller) {
@@ -448,11 +453,7 @@ void sort_cases_by_attribute(int first, int last, int att) {
         // Every job of the group must have ended before the group goes,
         // also when the sort ends the run.
         JobGroup group;
-        try {
-            quicksort_by_key(first, last, &group);
-        } catch (const RunEnd& end) {
-            group.failure.store(end.status);
-        }
+        run_owner_share(&group, [&] { quicksort_by_key(first, last, &group); });
         finish_jobs(&group);
     } else {
         quicksort_by_key(first, last, nullptr);

@@ -47,11 +47,18 @@
 // worker simply waits again; a job runs inside the task that made it, so it
 // never ends a pass early.
 //
-// Failures: no exception leaves a worker. A task that ends the run (message
-// 8) is recorded; later tasks of the pass skip their bodies so the stack
-// drains, and the main thread rethrows after the pass's wait.
+// Failures: no exception leaves a worker, and no worker writes a message.
+// Tasks and jobs run with diagnostics deferred (data/run_context.h): memory
+// that runs out is std::bad_alloc, from the wrappers or the C++ library,
+// and any other diagnostic (a progress file that cannot be written) a
+// DeferredDiagnostic. The first such exception of a pass is kept; later
+// tasks of the pass skip their bodies so the stack drains, and the main
+// thread raises it after the pass's wait. A job group keeps the first
+// failure of its jobs and of its owner's own share the same way, and its
+// owner raises it once every job has ended.
 #include <atomic>
 #include <cstdlib>
+#include <exception>
 
 #include "engine/engine.h"
 
@@ -89,9 +96,9 @@ int job_count = 0;
 platform::Semaphore* work_semaphore = nullptr;
 platform::Semaphore* done_semaphore = nullptr;
 
-// The first fatal end of a run met by a task of the current pass.
+// The first failure met by a task of the current pass.
 std::atomic<bool> pass_failed{false};
-int pass_failure_status = 1;  // guarded by task_mutex
+std::exception_ptr pass_failure;  // guarded by task_mutex
 
 // Called with task_mutex held: one signal for one stored task.
 void signal_task() {
@@ -103,24 +110,26 @@ void forward_deferred_signals() {
     while (deferred_signals > 0 && platform::release_semaphore(work_semaphore)) deferred_signals -= 1;
 }
 
-void record_failure(int status) {
+void keep_pass_failure(std::exception_ptr failure) {
     platform::MutexLock lock(task_mutex);
-    if (!pass_failed.load()) {
-        pass_failure_status = status;
-        pass_failed.store(true);
-    }
+    if (!pass_failure) pass_failure = failure;
+    pass_failed.store(true);
 }
 
 void run_task(const SubsetTask& task, PathContext* ctx) {
+    DeferredDiagnosticsScope deferred;
     try {
         if (*task.slot) deepen_subset_tree(task.depth, task.slot, task.parent, task.branch, ctx);
         else expand_subset_node(task.first_case, task.last_case, task.depth, task.parent, task.branch,
                                 task.slot, ctx);
-    } catch (const RunEnd& end) {
-        record_failure(end.status);
     } catch (...) {
-        record_failure(1);
+        keep_pass_failure(std::current_exception());
     }
+}
+
+// Called with task_mutex held.
+void keep_group_failure(JobGroup* group, std::exception_ptr failure) {
+    if (!group->failure) group->failure = failure;
 }
 
 // Runs one job in its submitter's floating-point mode and counts it done.
@@ -130,12 +139,14 @@ void run_job(const QueuedJob& job) {
         if (job.flush_to_zero) platform::set_flush_to_zero_mode();
         else platform::set_default_fp_mode();
     }
-    try {
-        job.body(job.argument);
-    } catch (const RunEnd& end) {
-        job.group->failure.store(end.status);
-    } catch (...) {
-        job.group->failure.store(1);
+    std::exception_ptr failure;
+    {
+        DeferredDiagnosticsScope deferred;
+        try {
+            job.body(job.argument);
+        } catch (...) {
+            failure = std::current_exception();
+        }
     }
     if (job.flush_to_zero != was_flush) {
         if (was_flush) platform::set_flush_to_zero_mode();
@@ -143,6 +154,7 @@ void run_job(const QueuedJob& job) {
     }
     platform::MutexLock lock(task_mutex);
     JobGroup* group = job.group;
+    if (failure) keep_group_failure(group, failure);
     group->pending -= 1;
     if (group->pending == 0 && group->owner_waiting) (void)platform::release_semaphore(group->wake);
 }
@@ -188,8 +200,14 @@ std::uint8_t* zeroed_bytes(int n) { return calloc_array<std::uint8_t>(static_cas
 
 // rows x columns int32 in one block, with a row pointer table.
 int** int_table(int rows, int columns) {
-    int** table = calloc_array<int*>(static_cast<std::uint64_t>(rows));
     int* block = calloc_array<int>(static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(columns));
+    int** table;
+    try {
+        table = calloc_array<int*>(static_cast<std::uint64_t>(rows));
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
     for (int r = 0; r < rows; r++) table[r] = block + static_cast<std::size_t>(r) * static_cast<std::size_t>(columns);
     return table;
 }
@@ -305,7 +323,27 @@ void finish_jobs(JobGroup* group) {
     }
     platform::destroy_semaphore(group->wake);
     group->wake = nullptr;
-    if (const int status = group->failure.load()) end_run(status);
+    if (group->failure) {
+        std::exception_ptr failure = group->failure;
+        group->failure = nullptr;
+        raise_pool_failure(failure);
+    }
+}
+
+void keep_owner_failure(JobGroup* group, std::exception_ptr failure) {
+    platform::MutexLock lock(task_mutex);
+    keep_group_failure(group, failure);
+}
+
+void raise_pool_failure(std::exception_ptr failure) {
+    // Inside a task or job the failure goes on to the pass's owner as it is.
+    if (diagnostics_deferred()) std::rethrow_exception(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DeferredDiagnostic& diagnostic) {
+        report_deferred(diagnostic);
+    }
+    end_run(1);  // not reached: a deferred message is fatal
 }
 
 namespace {
@@ -336,26 +374,29 @@ void run_parts(int parts, PartBody body, void* argument) {
     } block{calloc_array<PartJob>(static_cast<std::uint64_t>(parts))};
     PartJob* jobs = block.jobs;
     JobGroup group;
-    try {
+    run_owner_share(&group, [&] {
         for (int p = 1; p < parts; p++) {
             jobs[p] = PartJob{body, argument, p};
             submit_job(&group, run_part_job, &jobs[p]);
         }
         body(argument, 0);
-    } catch (const RunEnd& end) {
-        group.failure.store(end.status);
-    }
+    });
     finish_jobs(&group);
 }
 
+// Every step may end the run for want of memory; stop_thread_pool then
+// releases whatever the steps before it made.
 void create_thread_pool() {
     pool_size = worker_count < 1 ? 1 : worker_count;
+    stop_workers = 0;
+    pass_failed.store(false);
+    pass_failure = nullptr;
+    task_count = running_tasks = deferred_signals = 0;
     worker_contexts = calloc_array<PathContext>(static_cast<std::uint64_t>(pool_size));
     main_context = calloc_array<PathContext>(1);
     thread_handles = calloc_array<platform::Thread*>(static_cast<std::uint64_t>(pool_size));
+    task_stack = calloc_array<SubsetTask>(static_cast<std::uint64_t>(TASK_STACK_STEP));
     task_capacity = TASK_STACK_STEP;
-    task_stack = calloc_array<SubsetTask>(static_cast<std::uint64_t>(task_capacity));
-    task_count = running_tasks = deferred_signals = 0;
     work_semaphore = platform::create_semaphore(0, WORK_SIGNAL_MAXIMUM);
     done_semaphore = platform::create_semaphore(0, 1);
     task_mutex = platform::create_mutex();
@@ -363,8 +404,6 @@ void create_thread_pool() {
     progress_mutex = platform::create_mutex();
     if (!work_semaphore || !done_semaphore || !task_mutex || !progress_mutex)
         report_error(MessageCode::out_of_memory, "", "");
-    stop_workers = 0;
-    pass_failed.store(false);
     for (int w = 0; w < pool_size; w++) {
         allocate_context(&worker_contexts[w]);
         thread_handles[w] = platform::start_thread(run_subset_worker, &worker_contexts[w],
@@ -396,23 +435,35 @@ void push_subset_task(int first, int last, int depth, SubsetNode** slot, SubsetN
     if (parent) return;
     platform::wait_semaphore(done_semaphore);
     if (pass_failed.load()) {
-        pass_failed.store(false);
-        end_run(pass_failure_status);
+        std::exception_ptr failure;
+        {
+            platform::MutexLock lock(task_mutex);
+            failure = pass_failure;
+            pass_failure = nullptr;
+            pass_failed.store(false);
+        }
+        raise_pool_failure(failure);
     }
     stop_run_if_requested();
 }
 
+// Also after a set-up that ended half way: each part is released only when
+// it was made, and a worker was started only after the semaphores existed.
 void stop_thread_pool() {
+    // The set-up makes worker_contexts first: without it nothing was made.
     if (!worker_contexts) return;
     stop_workers = 1;
-    for (int w = 0; w < pool_size; w++) {
-        if (!thread_handles[w]) continue;
-        // After a Stop tasks may still wait, and the semaphore may be full;
-        // a release that fails then is not needed: a full count wakes more
-        // workers than there are, and a woken worker ends before it pops.
-        (void)platform::release_semaphore(work_semaphore);
+    if (thread_handles) {
+        for (int w = 0; w < pool_size; w++) {
+            if (!thread_handles[w]) continue;
+            // After a Stop tasks may still wait, and the semaphore may be
+            // full; a release that fails then is not needed: a full count
+            // wakes more workers than there are, and a woken worker ends
+            // before it pops.
+            (void)platform::release_semaphore(work_semaphore);
+        }
+        for (int w = 0; w < pool_size; w++) platform::join_thread(thread_handles[w]);
     }
-    for (int w = 0; w < pool_size; w++) platform::join_thread(thread_handles[w]);
     std::free(thread_handles);
     std::free(task_stack);
     std::free(job_stack);
@@ -427,10 +478,12 @@ void stop_thread_pool() {
     work_semaphore = done_semaphore = nullptr;
     task_mutex = progress_mutex = nullptr;
     for (int w = 0; w < pool_size; w++) free_context(&worker_contexts[w]);
-    free_context(main_context);
+    if (main_context) free_context(main_context);
     std::free(worker_contexts);
     std::free(main_context);
     worker_contexts = main_context = nullptr;
+    pass_failure = nullptr;
+    pass_failed.store(false);
     pool_size = 0;
 }
 

@@ -7,9 +7,10 @@
 // unusual by the checker's own saved statistics. The records, their fields
 // and the entry text that names each in message 30 are the table in
 // engine/engine.h; every field is read as the scanf conversion named there
-// would read it (the field scanner below). A record type that is not a
-// number (or the end of the file) ends the application quietly; the report
-// follows.
+// would read it (the field scanner below). The records end with record 0,
+// which the checker always writes: the end of the file before it is
+// message 30 "EOF", and a record type that is not a number message 30
+// "entry", as an unknown type is.
 //
 // The file is outside input: beyond the grammar every number is checked
 // against what the checker can write and the tables can hold before it is
@@ -27,6 +28,7 @@
 //   - test 21 only for a discrete target, 22 only for a continuous one;
 //     n >= 1; shares and fractions 0..1; codes 1..max_att_val; a positive
 //     SD; statistics, thresholds and scores finite (they are printed);
+//     scores 0..1;
 //   - at most max_att caveats per test.
 #include <cmath>
 #include <cstdlib>
@@ -74,7 +76,10 @@ int next_char() {
         pending_char = NO_PENDING;
         return c;
     }
-    return platform::read_byte(analysis_file);
+    const int c = platform::read_byte(analysis_file);
+    // A read error is not the end of the file.
+    if (c == EOF && std::ferror(analysis_file)) fail_analysis_read();
+    return c;
 }
 
 void unread_char(int c) { pending_char = c; }
@@ -465,7 +470,12 @@ void apply_discrete_test() {
     for (;;) {
         const int code = int_field("21+", 0, max_att_val[t]);
         if (code == 0) break;
-        value_score[code] = finite_field("21++");
+        // The checker lists a value only for a ratio of at most
+        // 1/minabnorm^2 (1/16 or less): a negative score would rank before
+        // every real anomaly, and one above 1 could flag nothing.
+        const float score = finite_field("21++");
+        if (!(score >= 0.0f && score <= 1.0f)) corrupted("21++");
+        value_score[code] = score;
     }
     read_caveats();
 
@@ -536,7 +546,10 @@ void apply_saved_analysis() {
     for (;;) {
         stop_run_if_requested();
         std::int32_t type = 0;
-        if (!scan_int(type)) return;
+        // The checker always ends the file with record 0: a file that ends
+        // before it was cut short, and its missing tests would pass for
+        // cases without anomalies.
+        if (!scan_int(type)) corrupted(pending_char == EOF ? "EOF" : "entry");
         switch (type) {
         case REC_END:
             return;

@@ -247,11 +247,12 @@ char* unquote_token(char* text) {
 //     all of them before label and minabnorm;
 //   - every number against the range of its table: atts 0..1000000, sstat
 //     a byte (-128..255), prec 0..255, at most 2^24 - 1 value codes;
+//     minabnorm within what the levels 0 to 100 give (4..20);
 //   - every definition by the compiler's own rules (check_definition):
-//     known ops, attributes declared before the defined one, operand kinds,
-//     at most DEFINITION_STACK_CELLS pending, one numeric or logical
-//     result; and a result that agrees with the attribute (logical: the
-//     codes t and f; numeric: not discrete);
+//     known ops, attributes declared before the defined one and not
+//     ignored, operand kinds, at most DEFINITION_STACK_CELLS pending, one
+//     numeric or logical result; and a result that agrees with the
+//     attribute (logical: the codes t and f; numeric: not discrete);
 //   - a "discrete" attribute (value limit) without elts, which collected
 //     no value in the check, gets its code 1 "N/A" as it had there, so an
 //     N/A in new cases has a name and a code within max_att_val;
@@ -344,6 +345,15 @@ void store_value_char(int c) {
     header_value[header_value_length++] = static_cast<char>(c);
 }
 
+// The next byte of the header; the end of the file inside an entry is
+// message 30 "EOF", a read error message 0.
+int read_header_byte() {
+    const int c = platform::read_byte(analysis_file);
+    if (c != EOF) return c;
+    if (std::ferror(analysis_file)) fail_analysis_read();
+    corrupted("EOF");
+}
+
 // entry := key '=' value separator
 // Reads one entry into header_key and header_value; returns the key's
 // index in header_keys, or KEY_NONE.
@@ -351,8 +361,7 @@ int read_header_token() {
     int n = 0;
     header_key_has_nul = false;
     for (;;) {
-        const int c = platform::read_byte(analysis_file);
-        if (c == EOF) corrupted("EOF");
+        const int c = read_header_byte();
         if (c == '=') break;
         if (n == KEY_CAPACITY - 1) corrupted("EOF");
         if (c == '\0') header_key_has_nul = true;
@@ -365,8 +374,7 @@ int read_header_token() {
     bool quoted = false;
     bool plain_carriage_return = false;  // the latest character was an unescaped CR outside quotes
     for (;;) {
-        int c = platform::read_byte(analysis_file);
-        if (c == EOF) corrupted("EOF");
+        int c = read_header_byte();
         if (!quoted && (c == ' ' || c == '\n')) {
             if (c == '\n' && plain_carriage_return) header_value_length--;
             break;
@@ -376,8 +384,7 @@ int read_header_token() {
         if (c == '"') {
             quoted = !quoted;
         } else if (c == '\\') {
-            c = platform::read_byte(analysis_file);
-            if (c == EOF) corrupted("EOF");
+            c = read_header_byte();
             store_value_char(c);
         }
     }
@@ -698,7 +705,11 @@ void read_analysis_header(const char* suffix) {
         case KEY_MINABNORM: {
             require_all_attributes();
             float value = 0;
-            if (!scan_float(single_quoted_value("minabnorm"), value)) corrupted("minabnorm");
+            // Only what a level of 0 to 100 gives: another value would flag
+            // every new case (0 or less) or none (a huge one).
+            if (!scan_float(single_quoted_value("minabnorm"), value) || !(value >= minabnorm_for_level(0)) ||
+                !(value <= minabnorm_for_level(100)))
+                corrupted("minabnorm");
             minabnorm = value;
             return;
         }

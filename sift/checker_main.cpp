@@ -56,10 +56,19 @@ void scan_checker_options(int argc, char** argv) {
             // The decimal syntax of the case files, 'd' exponents included.
             const char* end = nullptr;
             const double level = platform::parse_decimal(option_argument, &end, true);
-            // A level that is not finite as a float is no number the system
-            // reads: it could only be echoed as an infinity.
+            if (end == option_argument || *end != '\0') unrecognised_option();
             const float as_float = static_cast<float>(level);
-            if (end == option_argument || *end != '\0' || !std::isfinite(as_float)) unrecognised_option();
+            if (!std::isfinite(as_float)) {
+                // Beyond the float range: echoed and refused as the number
+                // read (its float is an infinity, which is never printed),
+                // or as its text when even the double is one.
+                if (std::isfinite(level)) {
+                    out_printf("\tFiltering level %g%%\n", level);
+                    check_option_range(level, 0, 100);
+                }
+                out_printf("\tFiltering level %s%%\n", option_argument);
+                refuse_option_value(option_argument, 0, 100);
+            }
             filtering_level = as_float;
             out_printf("\tFiltering level %g%%\n", filtering_level);
             check_option_range(filtering_level, 0, 100);
@@ -121,6 +130,7 @@ int checker_main(int argc, char** argv) {
     ProgressFile progress;
     ProgressSinkScope progress_scope(&progress);
     check_data_set(start);
+    progress.close();
     return 0;
 }
 
@@ -140,6 +150,10 @@ void check_data_set(double start_time) {
         report_progress(-1);
         read_cases(test, false);
         out_printf("Read %d cases from %s.test\n", max_case - last_data_case, file_stem);
+    } else if (!stem_file_absent()) {
+        // Only a .test that does not exist is optional: one that exists but
+        // cannot be read (a directory, no permission) is no empty set.
+        report_error(MessageCode::cannot_open, "", "");
     }
 
     if (attribute_list_mode != 0) {

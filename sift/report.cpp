@@ -194,40 +194,36 @@ void print_anomaly(int position, const AnomalyDescription* d, float score) {
 }  // namespace
 
 void report_anomalies() {
-    int* chosen = calloc_array<int>(static_cast<std::uint64_t>(max_case + 1));
+    struct Chosen {
+        int* positions;
+        ~Chosen() { std::free(positions); }
+    } chosen_block{calloc_array<int>(static_cast<std::uint64_t>(max_case + 1))};
+    int* chosen = chosen_block.positions;
     // The checker's progress file gets the phase; so does the workbench's
     // status bar in both kinds of run. The console inspector has no sink.
     set_progress_phase(PHASE_REPORTING);
     report_progress(-1);
-    std::FILE* list = nullptr;
-    if (save_case_numbers) {
-        list = open_stem_file(".list", "w");
-        if (!list) {
-            std::free(chosen);
-            report_error(MessageCode::cannot_open, "", " for writing");
-        }
-    }
-    StreamCloser list_closer(list);
+    // A list that a run ends while writing is deleted: cut short it would
+    // pass for the whole list.
+    OutputFile list;
+    if (save_case_numbers) list.create(".list", "w", false);
     int count = 0;
     bool blank_written = false;
     for (int i = 0; i <= max_case; i++) {
         if (!case_description(cases[i])) continue;
         chosen[count++] = i;
-        if (!list) continue;
+        if (!list.is_open()) continue;
         if (i <= last_data_case) {
-            out_printf_to(list, "%d\n", i + 1);
+            list.print("%d\n", i + 1);
         } else {
             if (!blank_written) {
-                out_printf_to(list, "\n");
+                list.write("\n", 1);
                 blank_written = true;
             }
-            out_printf_to(list, "%d\n", i - last_data_case);
+            list.print("%d\n", i - last_data_case);
         }
     }
-    if (list) {
-        std::fclose(list);
-        list_closer.release();
-    }
+    list.close();
     out_printf(count == 1 ? "\n%d possible anomaly identified\n" : "\n%d possible anomalies identified\n", count);
     const int shown = (max_reported > 0 && max_reported < count) ? max_reported : count;
     int remaining = count;
@@ -242,5 +238,4 @@ void report_anomalies() {
         print_anomaly(position, case_description(cases[position]), case_score(cases[position]));
         chosen[best] = chosen[--remaining];
     }
-    std::free(chosen);
 }

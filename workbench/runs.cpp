@@ -10,7 +10,9 @@
 // it, a RunEnd included, passes through clean_up_run and then finish_run,
 // which restores the commands and, unless the user stopped the run or no
 // report was written, sends the review command so that the user-interface
-// thread opens the results viewer while the run waits.
+// thread opens the results viewer while the run waits. A report that could
+// not be written whole is deleted by the clean-up, and its box stands in
+// for the viewer.
 //
 // The two threads share no lock. The run thread reaches the windows only by
 // SendMessageA, PostMessageA, EnableMenuItem and InvalidateRect; the
@@ -78,6 +80,7 @@ void run(RunKind kind, std::uintptr_t number) {
     }
     run_context = RunContext{};
     run_context.output = report_file;
+    run_context.output_failed = note_report_write_failure;
     run_context.allocation_notice = show_allocation_box;
     run_context.progress = &status_bar_progress;
     run_context.stop_requested = stop_poll;
@@ -93,6 +96,14 @@ void run(RunKind kind, std::uintptr_t number) {
         show_allocation_box();
     }
     clean_up_run();
+    if (report_write_failed) {
+        // The report lost lines (a full disk): clean_up_run deleted it, and
+        // the box of a report that cannot be written stands in for the
+        // viewer, as when it cannot be created.
+        show_error_box(ERROR_BOX_UNABLE_TO_OPEN, full_file_name(report_path).c_str());
+        finish_run(false, number);
+        return;
+    }
     finish_run(true, number);
 }
 

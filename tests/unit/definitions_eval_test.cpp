@@ -29,13 +29,15 @@ std::vector<TestDeclaration> eval_attributes() {
 }
 
 // A cell written as text: "?" missing, "N/A", "t", "f", "u" (the logical
-// codes) or a number.
+// codes), "inf", "-inf" or a number.
 AttValue cell(const std::string& text) {
     if (text == "?") return MISSING_VALUE_BITS;
     if (text == "N/A") return NA_VALUE_BITS;
     if (text == "t") return LOGICAL_TRUE;
     if (text == "f") return LOGICAL_FALSE;
     if (text == "u") return LOGICAL_UNKNOWN;
+    if (text == "inf") return float_to_bits(std::numeric_limits<float>::infinity());
+    if (text == "-inf") return float_to_bits(-std::numeric_limits<float>::infinity());
     return float_to_bits(static_cast<float>(platform::parse_decimal(text.c_str(), nullptr, false)));
 }
 
@@ -102,7 +104,10 @@ TEST(DefinitionEvaluator, ValuesOnFourCases) {
         {"0.000001 / 30000", {"3e-11"}},  // a scale beyond 32-bit integers
         {"x / 0", {"?"}},
         {"0 / x", {"0", "?", "?", "0"}},
-        {"exp(1000) / 2", {"?"}},  // non-finite operands
+        // a non-finite dividend stays non-finite, for the case reader's
+        // message 25; an infinite divisor gives missing at once
+        {"exp(1000) / 2", {"inf"}},
+        {"(0 - exp(1000)) / 3", {"-inf"}},
         {"1 / exp(1000)", {"?"}},
         // functions
         {"log(x)", {"0", "?", "?", "?"}},

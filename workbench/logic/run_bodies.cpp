@@ -10,12 +10,21 @@
 //   check_run_body / inspect_run_body      ends normally or by a RunEnd
 //   clean_up_run()                          report closed, every table freed
 //   finish_run                              the window side: commands, viewer
+//
+// A report whose writing failed (a full disk) ends the run as a fatal
+// message does; clean_up_run then deletes the report, and the run thread
+// shows the box of a report that cannot be written in place of the viewer.
+#include <cstring>
+
 #include "engine/engine.h"
 #include "inspect/inspect.h"
 #include "platform/number_format.h"
+#include "platform/platform.h"
 #include "workbench/logic/workbench_logic.h"
 
 std::FILE* report_file = nullptr;
+char report_path[FILE_PATH_CAPACITY] = "";
+std::uint8_t report_write_failed = 0;
 std::uint8_t cleanup_active = 0;
 
 namespace {
@@ -39,11 +48,16 @@ std::string case_numbers_line() {
 }  // namespace
 
 bool open_report_file(const char* suffix) {
+    report_write_failed = 0;
     report_file = open_stem_file(suffix, "w");
     if (!report_file) return false;
+    std::memcpy(report_path, file_path, sizeof report_path);
     run_context.output = report_file;
+    run_context.output_failed = note_report_write_failure;
     return true;
 }
+
+void note_report_write_failure() { report_write_failed = 1; }
 
 std::string check_option_log() {
     return with_heading(
@@ -62,12 +76,15 @@ void check_run_body(double start_time) {
     out_text(check_option_log().c_str());
     minabnorm = minabnorm_for_level(filtering_level);
     check_data_set(start_time);
+    // What is still buffered is part of the report too.
+    if (!flush_run_output()) end_run(1);
 }
 
 void inspect_run_body(double start_time) {
     print_banner(" Inspector");
     out_text(inspect_option_log().c_str());
     inspect_data_set(start_time);
+    if (!flush_run_output()) end_run(1);
 }
 
 void clean_up_run() {
@@ -76,9 +93,14 @@ void clean_up_run() {
     set_progress_phase(PHASE_CLEANING_UP);
     report_progress(0);
     if (report_file) {
-        std::fclose(report_file);
+        std::FILE* report = report_file;
         report_file = nullptr;
         run_context.output = stdout;
+        if (report_write_failed) std::fclose(report);
+        else if (!close_output_stream(report)) report_write_failed = 1;
+        // A report that lost lines would be shown as if complete: it goes,
+        // and the run thread tells the user instead of opening the viewer.
+        if (report_write_failed) platform::delete_file(report_path);
     }
     release_run_tables();
     cleanup_active = 0;

@@ -398,12 +398,21 @@ std::vector<int> page_first_lines(int line_count, int lines_per_page);
 
 // The open report file of the run in progress; null outside a run.
 extern std::FILE* report_file;
+// The name of the latest report file opened.
+extern char report_path[FILE_PATH_CAPACITY];
+// A write, the flush or the close of the report failed in the latest run:
+// the run ended as after a fatal message, and clean_up_run deleted the
+// report. Cleared when a report file is opened.
+extern std::uint8_t report_write_failed;
 // clean_up_run is in progress; a second entry returns at once.
 extern std::uint8_t cleanup_active;
 
 // Opens <file_stem><suffix> with mode "w" as report_file and makes it the
-// run's output; false when it cannot be created (file_path names it).
+// run's output, with note_report_write_failure as its failure hook; false
+// when it cannot be created (file_path names it).
 bool open_report_file(const char* suffix);
+// The run context's output_failed for the report: sets report_write_failed.
+void note_report_write_failure();
 // The option logs: "\n    Options:\n" and one line per option that differs
 // from its default, in a fixed order; "" when none does.
 std::string check_option_log();
@@ -417,9 +426,9 @@ void check_run_body(double start_time);
 // report and the time line. The analysis file is only read: the clean-up
 // of an inspection never deletes it.
 void inspect_run_body(double start_time);
-// Closes the report file and releases every table of the run (an analysis
-// file still being written is deleted); the status bar goes through
-// "Cleaning up" back to "".
+// Closes the report file, checked, and releases every table of the run (an
+// analysis file still being written is deleted); a report whose writing
+// failed is deleted. The status bar goes through "Cleaning up" back to "".
 void clean_up_run();
 
 // The check dialog's options as the dialog shows them: outputs below 0 are

@@ -1,0 +1,89 @@
+// The checked writes of every output file of a run, and the read error of
+// an input file.
+//
+// A write that fails (a full disk, the file-size limit, a device that takes
+// nothing) is never left for the run to end with status 0: the partial file
+// is deleted, since a `.list` or `.sift` cut short would be read as
+// complete, and the run ends with message 0 " for writing" naming the file.
+// Many failures show only when the stream's buffer is handed to the file, so
+// the flush and the close are checked as every write is, and the stream's
+// error indicator (sticky) catches a failure of any earlier call.
+#include <cstdarg>
+#include <cstring>
+#include <string>
+
+#include "data/data.h"
+#include "platform/number_format.h"
+#include "platform/platform.h"
+
+void fail_input_file(const char* path) {
+    if (path != file_path) std::snprintf(file_path, sizeof file_path, "%s", path);
+    report_error(MessageCode::cannot_open, "", "");
+    end_run(1);  // not reached: message 0 is fatal
+}
+
+bool write_output_bytes(std::FILE* stream, const char* text, std::size_t length) {
+    return length == 0 || std::fwrite(text, 1, length, stream) == length;
+}
+
+bool close_output_stream(std::FILE* stream) {
+    const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
+    const bool closed = std::fclose(stream) == 0;
+    return flushed && closed;
+}
+
+void fail_output_file(std::FILE* stream, const char* path) {
+    // Unchecked: the file is going, whatever its buffer still held.
+    if (stream) std::fclose(stream);
+    platform::delete_file(path);
+    if (path != file_path) std::snprintf(file_path, sizeof file_path, "%s", path);
+    report_error(MessageCode::cannot_open, "", " for writing");
+    end_run(1);  // not reached: message 0 is fatal
+}
+
+OutputFile::~OutputFile() { abandon(); }
+
+void OutputFile::abandon() {
+    std::FILE* stream = stream_;
+    if (!stream) return;
+    stream_ = nullptr;
+    std::fclose(stream);
+    if (!keep_when_abandoned_) platform::delete_file(path_);
+}
+
+void OutputFile::create(const char* suffix, const char* mode, bool keep_when_abandoned) {
+    stream_ = open_stem_file(suffix, mode);
+    if (!stream_) report_error(MessageCode::cannot_open, "", " for writing");
+    keep_when_abandoned_ = keep_when_abandoned;
+    std::memcpy(path_, file_path, sizeof path_);
+}
+
+void OutputFile::fail() {
+    std::FILE* stream = stream_;
+    stream_ = nullptr;
+    fail_output_file(stream, path_);
+}
+
+void OutputFile::write(const char* text, std::size_t length) {
+    if (!write_output_bytes(stream_, text, length)) fail();
+}
+
+void OutputFile::print(const char* format, ...) {
+    std::string text;
+    std::va_list args;
+    va_start(args, format);
+    platform::vformat_append(text, format, args);
+    va_end(args);
+    write(text.data(), text.size());
+}
+
+void OutputFile::flush() {
+    if (std::fflush(stream_) != 0 || std::ferror(stream_)) fail();
+}
+
+void OutputFile::close() {
+    std::FILE* stream = stream_;
+    if (!stream) return;
+    stream_ = nullptr;
+    if (!close_output_stream(stream)) fail_output_file(nullptr, path_);
+}
