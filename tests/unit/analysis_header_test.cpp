@@ -12,6 +12,7 @@
 
 #include "engine_tables.h"
 #include "header_tables.h"
+#include "platform/number_format.h"
 #include "platform/platform.h"
 #include "sift/sift.h"
 #include "test_support.h"
@@ -418,6 +419,14 @@ TEST_F(AnalysisHeader, AcceptedVariants) {
     EXPECT_EQ(att_prec[1], 3);
     EXPECT_EQ(max_att_val[2], 3);
     EXPECT_EQ(minabnorm, 8.5f);
+
+    // The edges of minabnorm: what the levels 0 and 100 give.
+    for (const float level : {0.0f, 100.0f}) {
+        const std::string text = platform::format_text("%g", static_cast<double>(minabnorm_for_level(level)));
+        write_sift("atts=\"1\"\natt=\"x\" sstat=\"0\"\nminabnorm=\"" + text + "\"\n0\n");
+        EXPECT_EQ(load(), "0\n") << text;
+        EXPECT_EQ(minabnorm, minabnorm_for_level(level));
+    }
 }
 
 TEST_F(AnalysisHeader, CorruptHeadersAreMessage30NamingTheEntry) {
@@ -481,6 +490,14 @@ TEST_F(AnalysisHeader, CorruptHeadersAreMessage30NamingTheEntry) {
         {start + end, "att"},
         {"minabnorm=\"8\"\n", "atts"},
         {start + second + "minabnorm=\"eight\"\n", "minabnorm"},
+        // only what the levels 0 to 100 give, 4 to 20
+        {start + second + "minabnorm=\"0\"\n", "minabnorm"},
+        {start + second + "minabnorm=\"-8\"\n", "minabnorm"},
+        {start + second + "minabnorm=\"3.99\"\n", "minabnorm"},
+        {start + second + "minabnorm=\"20.001\"\n", "minabnorm"},
+        {start + second + "minabnorm=\"1e39\"\n", "minabnorm"},
+        // a definition from an ignored attribute (the label is one)
+        {"atts=\"2\"\natt=\"x\" sstat=\"1\"\natt=\"y\" sstat=\"0\" def=\"0\":\"1\",\"99\":\"0\"\n" + end, "def"},
         {start + std::string("att=\"y\0\"\n", 9), "att"},
         {std::string("at\0ts=\"1\"\n", 10), "at"},
     };

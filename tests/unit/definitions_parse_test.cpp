@@ -338,6 +338,31 @@ TEST(DefinitionCompiler, NestingIsBounded) {
     }
 }
 
+// A quotient that is not finite reaches the case reader's check as a
+// product does: message 25 and a missing cell. An infinite divisor gives
+// missing at once, without a message.
+TEST(DefinitionsInTheNamesFile, NonFiniteQuotientIsChangedToMissingWithMessage25) {
+    struct Case {
+        const char* definition;
+        const char* output;
+    };
+    const Case table[] = {
+        {"exp(x) * 2", "\n*** line 1 of `t.data': value of `q' changed to `?'\n"},
+        {"exp(x) / 2", "\n*** line 1 of `t.data': value of `q' changed to `?'\n"},
+        {"(0 - exp(x)) / 4", "\n*** line 1 of `t.data': value of `q' changed to `?'\n"},
+        {"2 / exp(x)", ""},
+    };
+    for (const Case& c : table) {
+        const ReadResult names = read_names_text(std::string("t.\nx: continuous.\nt: a, b.\nq := ") + c.definition +
+                                                 ".\n");
+        ASSERT_EQ(names.output, "") << c.definition;
+        const ReadResult data = read_cases_text("1000, a\n");
+        EXPECT_EQ(data.output, c.output) << c.definition;
+        ASSERT_EQ(max_case, 0);
+        EXPECT_EQ(cases[0][3], MISSING_VALUE_BITS) << c.definition;
+    }
+}
+
 // The whole road: definitions in a `.names` file, values computed as the
 // cases are read (they take no value from the case file).
 TEST(DefinitionsInTheNamesFile, ValuesAsCasesAreRead) {

@@ -218,4 +218,17 @@ TEST(CheckDefinition, ListsTheCompilerCannotMakeAreInvalid) {
     EXPECT_EQ(check_definition(deep.data(), 6), DefinitionValue::invalid);
 }
 
+// The compiler never sees an ignored attribute (the label is one): its cell
+// is never written, or holds a label offset.
+TEST(CheckDefinition, ReferencesToIgnoredAttributesAreInvalid) {
+    DefinitionTables tables(kinds_attributes());
+    special_status[1] = SSTAT_IGNORED;
+    const std::vector<DefinitionElement> ignored = {element(OP_ATTRIBUTE, 1), number(2), element(OP_MUL),
+                                                    element(OP_END)};
+    const std::vector<DefinitionElement> kept = {element(OP_ATTRIBUTE, 2), number(2), element(OP_MUL),
+                                                 element(OP_END)};
+    EXPECT_EQ(check_definition(ignored.data(), 6), DefinitionValue::invalid);
+    EXPECT_EQ(check_definition(kept.data(), 6), DefinitionValue::numeric);
+}
+
 }  // namespace

@@ -1,7 +1,13 @@
-// Numbered diagnostics, the error limit and the allocation wrappers.
+// Numbered diagnostics, the error limit, the allocation wrappers, the
+// diagnostics of pool tasks, the opening of data-set files and the run's
+// output that cannot be written.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
 
 #include "data/data.h"
 #include "test_support.h"
@@ -84,4 +90,115 @@ TEST(Diagnostics, WorkerCountIsOneToEight) {
     set_worker_count();
     EXPECT_GE(worker_count, 1);
     EXPECT_LE(worker_count, 8);
+}
+
+namespace {
+
+// A folder of its own for the tests that make files.
+class DiagnosticsFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+        folder_ = std::filesystem::temp_directory_path() / ("quorvex_diagnostics_" + std::to_string(tick));
+        std::filesystem::create_directories(folder_);
+        stem_ = (folder_ / "set").string();
+        old_stem_ = file_stem;
+        file_stem = stem_.c_str();
+    }
+    void TearDown() override {
+        file_stem = old_stem_;
+        run_context = RunContext{};
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::filesystem::path folder_;
+    std::string stem_;
+    const char* old_stem_ = nullptr;
+};
+
+int failures_reported = 0;
+void count_failure() { failures_reported += 1; }
+
+}  // namespace
+
+// A directory never opens (on Linux fopen would open one for reading), and
+// only a name that no file has counts as an absent file.
+TEST_F(DiagnosticsFiles, DirectoriesNeverOpenAndOnlyMissingFilesAreAbsent) {
+    std::filesystem::create_directory(stem_ + ".test");
+    EXPECT_EQ(open_stem_file(".test", "r"), nullptr);
+    EXPECT_FALSE(stem_file_absent());
+    EXPECT_EQ(open_stem_file(".data", "r"), nullptr);
+    EXPECT_TRUE(stem_file_absent());
+    const std::string long_stem(600, 's');
+    file_stem = long_stem.c_str();
+    EXPECT_EQ(open_stem_file(".data", "r"), nullptr);
+    EXPECT_FALSE(stem_file_absent());  // the name does not fit: no answer about a file
+}
+
+// A write to the run's output that fails ends the run, reported once
+// through the hook; nothing more is written, and the final flush fails too.
+TEST_F(DiagnosticsFiles, OutputThatCannotBeWrittenEndsTheRunOnce) {
+    {
+        std::FILE* create = std::fopen((stem_ + ".out").c_str(), "wb");
+        ASSERT_NE(create, nullptr);
+        std::fclose(create);
+    }
+    std::FILE* read_only = std::fopen((stem_ + ".out").c_str(), "rb");  // takes no write
+    ASSERT_NE(read_only, nullptr);
+    run_context = RunContext{};
+    run_context.output = read_only;
+    run_context.output_failed = count_failure;
+    failures_reported = 0;
+    EXPECT_THROW(out_text("a line\n"), RunEnd);
+    EXPECT_TRUE(run_context.output_lost);
+    EXPECT_NO_THROW(out_printf("%d more\n", 2));  // the run is ending: nothing is written
+    EXPECT_FALSE(flush_run_output());
+    EXPECT_EQ(failures_reported, 1);
+    std::fclose(read_only);
+}
+
+// Inside a deferred scope (a pool task or job) a diagnostic is thrown with
+// copies of its fields and nothing is written or counted; the run's own
+// thread writes it later, with file_path as it was.
+TEST(Diagnostics, DeferredInsideAPoolTaskAndWrittenLater) {
+    start_run();
+    CapturedOutput out;
+    DeferredDiagnostic kept{};
+    bool thrown = false;
+    {
+        DeferredDiagnosticsScope deferred;
+        EXPECT_TRUE(diagnostics_deferred());
+        try {
+            report_error(MessageCode::cannot_open, "", " for writing");
+        } catch (const DeferredDiagnostic& d) {
+            kept = d;
+            thrown = true;
+        }
+        // Memory is std::bad_alloc there, for the pool to hand on.
+        EXPECT_THROW(calloc_or_die(UINT64_MAX / 2, 16), std::bad_alloc);
+    }
+    EXPECT_FALSE(diagnostics_deferred());
+    ASSERT_TRUE(thrown);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(error_count, 0);
+    std::strcpy(file_path, "another.file");
+    EXPECT_THROW(report_deferred(kept), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** cannot open file x.data for writing\n");
+}
+
+namespace {
+int returns_seven(int, char**) { return 7; }
+int ends_the_run(int, char**) { end_run(3); }
+int runs_out_of_memory(int, char**) { throw std::bad_alloc(); }
+}  // namespace
+
+// The entry of a run: a std::bad_alloc from the C++ library becomes message 8.
+TEST(Diagnostics, RunMainTurnsTheEndOfARunIntoItsStatus) {
+    start_run();
+    CapturedOutput out;
+    EXPECT_EQ(run_main(returns_seven, 0, nullptr), 7);
+    EXPECT_EQ(run_main(ends_the_run, 0, nullptr), 3);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(run_main(runs_out_of_memory, 0, nullptr), 1);
+    EXPECT_EQ(out.text(), "\n*** unable to allocate sufficient memory\n");
 }

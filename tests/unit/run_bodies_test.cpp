@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -159,12 +160,15 @@ protected:
     }
 
     // One run as the run thread makes it; returns the masked report.
-    std::string run(const std::string& run_stem, RunSide& side, bool check) {
+    // after_open, when given, works on the report file once it is open.
+    std::string run(const std::string& run_stem, RunSide& side, bool check,
+                    const std::function<void()>& after_open = {}) {
         reset_run_state();
         file_stem = run_stem.c_str();
         if (check) set_worker_count();
         const double start = get_time_seconds();
         EXPECT_TRUE(open_report_file(check ? ".quor" : ".newquor"));
+        if (after_open) after_open();
         current_side = &side;
         run_context.progress = &side;
         run_context.stop_requested = side_stop;
@@ -392,6 +396,65 @@ TEST_F(RunBodies, ManyRunsInOneProcessBehaveAsManyProcesses) {
         EXPECT_EQ(again_side.counter, first_side.counter);
         expect_released();
     }
+}
+
+// A report whose writing fails (a full disk) is never shown as complete:
+// the run ends as after a fatal message, the report is deleted and the run
+// thread shows the box of a report that cannot be written. The disk fills
+// at the first write, during the preliminaries (with the analysis open,
+// which goes too), or only at the report's last flush (the analysis is
+// whole and stays).
+TEST_F(RunBodies, ReportThatCannotBeWrittenEndsTheRunAndGoes) {
+    std::FILE* probe = std::fopen("/dev/full", "wb");
+    if (!probe) GTEST_SKIP() << "no /dev/full here";
+    std::fclose(probe);
+    const std::string s = stem("hospital");
+    RunSide good_side;
+    check_run(s, good_side);
+    const std::string sift = read_file(s + ".sift");
+    const std::string report = read_file(s + ".quor");
+    const std::size_t preliminaries = report.find("\n    while checking");
+    ASSERT_NE(preliminaries, std::string::npos) << report;
+    ASSERT_FALSE(report_write_failed);
+
+    struct Case {
+        const char* name;
+        std::size_t buffered;  // bytes taken before the disk is full; 0: none
+        bool sift_whole;
+        bool sift_gone;
+    } cases[] = {
+        {"at the first write", 0, true, false},
+        {"in the preliminaries", preliminaries + 1, false, true},
+        {"at the last flush", 1 << 16, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(s + ".sift", sift);
+        std::vector<char> buffer(c.buffered);  // outlives the report, closed by the clean-up
+        RunSide side;
+        run(s, side, true, [&c, &buffer] {
+            report_file = std::freopen("/dev/full", "w", report_file);
+            ASSERT_NE(report_file, nullptr);
+            if (c.buffered) std::setvbuf(report_file, buffer.data(), _IOFBF, buffer.size());
+            else std::setvbuf(report_file, nullptr, _IONBF, 0);
+            run_context.output = report_file;
+        });
+        EXPECT_TRUE(report_write_failed);
+        EXPECT_FALSE(fs::exists(s + ".quor"));
+        if (c.sift_whole) {
+            EXPECT_EQ(read_file(s + ".sift"), sift);
+        }
+        if (c.sift_gone) {
+            EXPECT_FALSE(fs::exists(s + ".sift"));
+        }
+        expect_released();
+    }
+
+    // The next run starts afresh and writes its report.
+    RunSide again_side;
+    check_run(s, again_side);
+    EXPECT_FALSE(report_write_failed);
+    EXPECT_TRUE(fs::exists(s + ".quor"));
 }
 
 TEST_F(RunBodies, ReportFileThatCannotBeCreated) {

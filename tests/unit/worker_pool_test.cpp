@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <new>
+#include <string>
 #include <thread>
 
 #include "engine_tables.h"
+#include "test_support.h"
 
 namespace {
 
@@ -90,6 +93,107 @@ TEST(WorkerPool, OwnerRunsAJobQueuedWhileItWaits) {
     owner.join();
     EXPECT_TRUE(late.inner_ran.load());
     release_set_up();
+}
+
+}  // namespace
+
+namespace {
+
+// A group whose jobs fail one after the other raises the failure of the
+// job that failed first, however many fail after it. With one worker held
+// by a gate job, the owner runs the two queued jobs itself, newest first.
+struct GateJob {
+    std::atomic<bool> started{false};
+    std::atomic<bool> open{false};
+};
+
+void gate_job(void* argument) {
+    GateJob* gate = static_cast<GateJob*>(argument);
+    gate->started.store(true);
+    while (!gate->open.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// Each names its file in message 0, as a progress file that cannot be
+// written would.
+void failing_job_first(void*) {
+    std::strcpy(file_path, "queued-first");
+    report_error(MessageCode::cannot_open, "", " for writing");
+}
+void failing_job_second(void*) {
+    std::strcpy(file_path, "queued-second");
+    report_error(MessageCode::cannot_open, "", " for writing");
+}
+
+TEST(WorkerPool, JobGroupRaisesItsFirstFailure) {
+    build_tables({{"x"}}, {{cont(1)}, {cont(2)}});
+    worker_count = 1;
+    save_analysis = 0;
+    prepare_checking();
+    error_count = 0;
+    CapturedOutput out;
+    GateJob gate;
+    JobGroup group;
+    submit_job(&group, gate_job, &gate);
+    while (!gate.started.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    submit_job(&group, failing_job_first, nullptr);
+    submit_job(&group, failing_job_second, nullptr);  // runs first: the stack is last in, first out
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.open.store(true);
+    });
+    EXPECT_THROW(finish_jobs(&group), RunEnd);
+    opener.join();
+    // Written once, by the owner, after every job had ended.
+    EXPECT_EQ(out.text(), "\n*** cannot open file queued-second for writing\n");
+    EXPECT_EQ(error_count, 1);
+    release_checking_data();
+}
+
+// What tasks on the workers meet reaches the main thread after the pass:
+// a diagnostic as its message, written there once, and memory that ran out
+// (the C++ library's std::bad_alloc) as std::bad_alloc for the run's entry.
+class FailingSink final : public ProgressSink {
+public:
+    explicit FailingSink(bool memory) : memory_(memory) {}
+    void set_phase(int) override {}
+    void report(int n) override {
+        if (n < 0 || main_thread_ == std::this_thread::get_id()) return;
+        if (memory_) throw std::bad_alloc();
+        std::strcpy(file_path, "progress-on-a-worker");
+        report_error(MessageCode::cannot_open, "", " for writing");
+    }
+    const std::thread::id main_thread_ = std::this_thread::get_id();
+    bool memory_;
+};
+
+TEST(WorkerPool, WorkersFailuresAreRaisedByTheMainThreadAfterThePass) {
+    for (const bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "memory" : "diagnostic");
+        std::vector<std::vector<AttValue>> rows;
+        for (int i = 0; i < 80; i++) rows.push_back({cont(static_cast<float>(i % 7))});
+        build_tables({{"x"}}, rows);
+        worker_count = 4;
+        save_analysis = 0;
+        prepare_checking();
+        target_att = 1;
+        min_subset_continuous = 35;
+        for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
+        error_count = 0;
+        FailingSink sink(memory);
+        ProgressSinkScope scope(&sink);
+        CapturedOutput out;
+        SubsetNode* root = nullptr;
+        if (memory) {
+            EXPECT_THROW(push_subset_task(0, max_case, 0, &root, nullptr, 0), std::bad_alloc);
+            EXPECT_EQ(out.text(), "");
+        } else {
+            EXPECT_THROW(push_subset_task(0, max_case, 0, &root, nullptr, 0), RunEnd);
+            EXPECT_EQ(out.text(), "\n*** cannot open file progress-on-a-worker for writing\n");
+        }
+        free_subset_tree(root);
+        // The pool stays usable: the next pass starts afresh.
+        release_checking_data();
+    }
 }
 
 }  // namespace

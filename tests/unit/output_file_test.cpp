@@ -1,0 +1,133 @@
+// The checked output files of a run: a complete file stays, one that a run
+// abandons goes (unless it is to be kept), and a write that fails deletes
+// the partial file and ends the run with message 0 " for writing"; a read
+// error of an input file is message 0 too.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "data/data.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OutputFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
+        folder_ = fs::temp_directory_path() / ("quorvex_output_file_" + std::to_string(tick));
+        fs::create_directories(folder_);
+        stem_ = (folder_ / "set").string();
+        old_stem_ = file_stem;
+        file_stem = stem_.c_str();
+        error_count = 0;
+    }
+    void TearDown() override {
+        file_stem = old_stem_;
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
+    }
+    std::string contents(const char* suffix) const {
+        std::ifstream in(stem_ + suffix, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    fs::path folder_;
+    std::string stem_;
+    const char* old_stem_ = nullptr;
+};
+
+TEST_F(OutputFileTest, CompleteFileStaysAndAbandonedOneGoesUnlessKept) {
+    {
+        OutputFile list;
+        list.create(".list", "wb", false);
+        list.print("%d\n", 12);
+        list.write("\n", 1);
+        list.close();
+    }
+    EXPECT_EQ(contents(".list"), "12\n\n");
+    {
+        OutputFile cut;
+        cut.create(".cut", "wb", false);
+        cut.print("%d\n", 3);
+    }  // the run ended before the file was finished
+    EXPECT_FALSE(fs::exists(stem_ + ".cut"));
+    {
+        OutputFile progress;
+        progress.create(".tmp", "wb", true);
+        progress.print("%s\n", "Reading training data");
+        progress.flush();
+    }
+    EXPECT_EQ(contents(".tmp"), "Reading training data\n");
+}
+
+TEST_F(OutputFileTest, FileThatCannotBeCreatedIsMessage0ForWriting) {
+    const std::string stem = (folder_ / "no_such_folder" / "set").string();
+    file_stem = stem.c_str();
+    CapturedOutput out;
+    OutputFile list;
+    EXPECT_THROW(list.create(".list", "w", false), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** cannot open file " + stem + ".list for writing\n");
+}
+
+// A full disk: the partial file goes, and the run ends naming it. The
+// buffered text fails only when the close hands it on.
+TEST_F(OutputFileTest, FailedWriteDeletesThePartialFile) {
+    std::FILE* probe = std::fopen("/dev/full", "wb");
+    if (!probe) GTEST_SKIP() << "no /dev/full here";
+    std::fclose(probe);
+    std::error_code error;
+    fs::create_symlink("/dev/full", stem_ + ".list", error);
+    if (error) GTEST_SKIP() << "no symbolic links here";
+    CapturedOutput out;
+    OutputFile list;
+    list.create(".list", "w", false);
+    list.print("%d\n", 1);
+    EXPECT_THROW(list.close(), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** cannot open file " + stem_ + ".list for writing\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stem_ + ".list")));
+    EXPECT_FALSE(list.is_open());
+}
+
+// A stream that takes no write fails at once, whatever its buffer.
+TEST_F(OutputFileTest, FailedWriteOfAStreamIsNoticedAtTheWrite) {
+    {
+        std::ofstream(stem_ + ".sift") << "x";
+    }
+    std::FILE* read_only = std::fopen((stem_ + ".sift").c_str(), "rb");
+    ASSERT_NE(read_only, nullptr);
+    EXPECT_FALSE(write_output_bytes(read_only, "abc", 3));
+    EXPECT_TRUE(write_output_bytes(read_only, "", 0));
+    CapturedOutput out;
+    EXPECT_THROW(fail_output_file(read_only, (stem_ + ".sift").c_str()), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** cannot open file " + stem_ + ".sift for writing\n");
+    EXPECT_FALSE(fs::exists(stem_ + ".sift"));
+}
+
+// A read error is never the end of a file: message 0 naming what was read.
+TEST_F(OutputFileTest, ReadErrorOfAnInputFileIsMessage0) {
+    {
+        std::FILE* probe = std::fopen((stem_ + ".probe").c_str(), "wb");
+        ASSERT_NE(probe, nullptr);
+        const bool flagged = std::fgetc(probe) == EOF && std::ferror(probe);
+        std::fclose(probe);
+        if (!flagged) GTEST_SKIP() << "this C library flags no error reading a stream open for writing only";
+    }
+    std::FILE* write_only = std::fopen((stem_ + ".data").c_str(), "wb");  // gives no byte back
+    ASSERT_NE(write_only, nullptr);
+    std::snprintf(file_path, sizeof file_path, "%s.data", stem_.c_str());
+    CapturedOutput out;
+    reset_data_tables();
+    EXPECT_THROW(read_cases(write_only, true), RunEnd);  // read_cases closes the stream
+    EXPECT_EQ(out.text(), "\n*** cannot open file " + stem_ + ".data\n");
+    free_cases();
+}
+
+}  // namespace
