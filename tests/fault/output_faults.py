@@ -1,0 +1,298 @@
+#!/usr/bin/env python3
+"""The console programs on writes that fail, a file-size limit, inputs that
+are not readable files and analyses cut short. Each case must end with its
+diagnostic and status 1, never a signal, and leave no partial output that
+could pass for a complete one.
+
+Cases (data set: tests/data/hidden_outlier, stem ho; the file-size limit
+uses examples/hospital, whose analysis is larger than the limit):
+
+  stdout_full_*       standard output is /dev/full: one line on standard
+                      error, status 1 (the report is lost; the analysis, if
+                      the check finished it, is whole)
+  list_full_*         <stem>.list is a link to /dev/full: message 0 " for
+                      writing" naming it, status 1, the link gone
+  tmp_full, sift_full the same for the progress file and the analysis
+  file_size_limit     the check under a file-size limit below its analysis:
+                      no SIGXFSZ, message 0 for the .sift, which is gone
+  directory_*         a directory as .names, .data, .test (check) or .cases,
+                      .sift (inspection): message 0 naming it, status 1, a
+                      good analysis of an earlier check untouched
+  unreadable_*        the same inputs as a file whose reads fail (a link
+                      to /proc/self/mem): a read error is no end of file
+  cut_<n>             the analysis cut after n bytes, for every n before its
+                      record 0: message 30, status 1, no report
+
+--group native runs every case; --group wine the ones Wine can show, with
+the cuts at a stride to bound the time. Wine cannot show three: a file-size
+limit (Windows has none, and under Wine the limit's signal ends Wine
+itself), a file whose reads fail (/proc/self/mem is Linux's own), and the
+deletion of a link to /dev/full (Wine does not delete links to the devices
+of the system under it), so those run natively only.
+"""
+import argparse
+import os
+import re
+import resource
+import shutil
+import subprocess
+import sys
+
+FULL = "/dev/full"
+STDOUT_FAILED = b"*** cannot open file standard output for writing\n"
+MESSAGE_30 = re.compile(rb'\n\*\*\* sift file corrupted \(entry "[^"]*"\)\n$')
+REPORT = re.compile(rb"possible anomal(y|ies) identified")
+
+
+class Runner:
+    def __init__(self, args):
+        self.args = args
+        self.bin = os.path.abspath(args.bin)
+        self.scratch = os.path.abspath(args.scratch)
+        self.source = os.path.abspath(args.source)
+        self.failures = 0
+        self.count = 0
+
+    def program(self, name):
+        return self.args.emulator + [os.path.join(self.bin, name + self.args.exe_suffix)]
+
+    def folder(self, name, data_set="tests/data/hidden_outlier/ho"):
+        folder = os.path.join(self.scratch, name)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        stem = os.path.join(self.source, data_set)
+        for suffix in (".names", ".data"):
+            shutil.copy(stem + suffix, folder)
+        return folder
+
+    def run(self, folder, program, arguments, stdout_path=None, file_size_limit=None):
+        limit = None
+        if file_size_limit is not None:
+            limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+        out_path = stdout_path or os.path.join(folder + ".stdout")
+        err_path = folder + ".stderr"
+        # Files, not pipes, as the e2e runner does (Wine holds pipes open);
+        # under a file-size limit standard output goes to a pipe, which the
+        # limit does not cover.
+        with open(err_path, "wb") as err:
+            if file_size_limit is not None:
+                result = subprocess.run(self.program(program) + arguments, cwd=folder, stdout=subprocess.PIPE,
+                                        stderr=err, stdin=subprocess.DEVNULL, timeout=600, preexec_fn=limit)
+                out = result.stdout
+            else:
+                with open(out_path, "wb") as stdout:
+                    result = subprocess.run(self.program(program) + arguments, cwd=folder, stdout=stdout,
+                                            stderr=err, stdin=subprocess.DEVNULL, timeout=600)
+                out = b"" if stdout_path else open(out_path, "rb").read()
+        err = open(err_path, "rb").read().replace(b"\r\n", b"\n")  # Windows text mode
+        return result.returncode, out.replace(b"\r\n", b"\n"), err
+
+    def expect(self, name, problems):
+        self.count += 1
+        if problems:
+            self.failures += 1
+            print("FAIL %s: %s" % (name, "; ".join(problems)))
+        else:
+            print("ok   %s" % name)
+
+    def common(self, status, err, wanted_status=1, wanted_err=b""):
+        problems = []
+        if status < 0:
+            problems.append("ended by signal %d" % -status)
+        elif status != wanted_status:
+            problems.append("exit status %d, expected %d" % (status, wanted_status))
+        # Wine may write notes of its own to standard error.
+        if self.args.emulator:
+            if wanted_err and err.count(wanted_err) != 1:
+                problems.append("standard error %r, expected %r once" % (err[:200], wanted_err))
+        elif err != wanted_err:
+            problems.append("standard error %r, expected %r" % (err[:200], wanted_err))
+        return problems
+
+    # ---- a good analysis to start from -------------------------------------
+
+    def good_analysis(self):
+        folder = self.folder("good")
+        status, out, err = self.run(folder, "quorvex", ["-f", "ho", "-r"])
+        if status != 0:
+            sys.exit("the check of ho failed: %r" % out[-300:])
+        self.good = {n: open(os.path.join(folder, "ho" + n), "rb").read() for n in (".sift", ".list")}
+        self.good_out = out
+
+    def with_good_sift(self, name):
+        folder = self.folder(name)
+        with open(os.path.join(folder, "ho.sift"), "wb") as f:
+            f.write(self.good[".sift"])
+        return folder
+
+    def read(self, folder, name):
+        path = os.path.join(folder, name)
+        if os.path.islink(path):
+            return "link"
+        if os.path.isdir(path):
+            return "directory"
+        if not os.path.exists(path):
+            return None
+        return open(path, "rb").read()
+
+    def same_sift(self, folder):
+        sift = self.read(folder, "ho.sift")
+        strip = lambda d: re.sub(rb'^id="[^"]*"', b"", d)
+        return isinstance(sift, bytes) and strip(sift) == strip(self.good[".sift"])
+
+    # ---- writes that fail ------------------------------------------------------
+
+    def stdout_full(self):
+        for program, arguments, whole_sift in (
+                ("quorvex", ["-f", "ho"], True),
+                ("quorvex", ["-f", "nosuch"], False),
+                ("quorvex-inspect", ["-f", "ho"], False)):
+            name = "stdout_full_%s_%s" % (program.replace("-", "_"), arguments[1])
+            folder = self.with_good_sift(name) if program == "quorvex-inspect" else self.folder(name)
+            if program == "quorvex-inspect":
+                shutil.copy(os.path.join(folder, "ho.data"), os.path.join(folder, "ho.cases"))
+            status, _, err = self.run(folder, program, arguments, stdout_path=FULL)
+            problems = self.common(status, err, wanted_err=STDOUT_FAILED)
+            # The report fits the output buffer, so the check finishes its
+            # analysis before the flush fails: the analysis is whole.
+            if whole_sift and not self.same_sift(folder):
+                problems.append("the analysis is not whole")
+            if program == "quorvex-inspect" and self.read(folder, "ho.sift") != self.good[".sift"]:
+                problems.append("the inspection changed the analysis")
+            self.expect(name, problems)
+
+    def link_full(self, name, program, arguments, linked, data_set_cases=False):
+        folder = self.with_good_sift(name) if program == "quorvex-inspect" else self.folder(name)
+        if data_set_cases:
+            shutil.copy(os.path.join(folder, "ho.data"), os.path.join(folder, "ho.cases"))
+        if linked == "ho.sift":
+            os.remove(os.path.join(folder, "ho.sift")) if os.path.exists(os.path.join(folder, "ho.sift")) else None
+        os.symlink(FULL, os.path.join(folder, linked))
+        status, out, err = self.run(folder, program, arguments)
+        problems = self.common(status, err)
+        message = b"\n*** cannot open file %s for writing\n" % linked.encode()
+        if not out.endswith(message):
+            problems.append("stdout ends %r" % out[-120:])
+        if REPORT.search(out):
+            problems.append("a report was printed")
+        # Wine does not delete a link to a device of the system under it.
+        if not self.args.emulator and self.read(folder, linked) is not None:
+            problems.append("%s is still there" % linked)
+        return folder, problems
+
+    def writes_that_fail(self):
+        folder, problems = self.link_full("list_full_checker", "quorvex", ["-f", "ho", "-r"], "ho.list")
+        if not self.same_sift(folder):
+            problems.append("the analysis, finished before the report, is not whole")
+        self.expect("list_full_checker", problems)
+
+        folder, problems = self.link_full("list_full_inspector", "quorvex-inspect", ["-f", "ho", "-r"], "ho.list",
+                                          data_set_cases=True)
+        if self.read(folder, "ho.sift") != self.good[".sift"]:
+            problems.append("the inspection changed the analysis")
+        self.expect("list_full_inspector", problems)
+
+        # The progress file's first line is written before .data is read.
+        folder, problems = self.link_full("tmp_full", "quorvex", ["-f", "ho"], "ho.tmp")
+        if self.read(folder, "ho.sift") is not None:
+            problems.append("an analysis was written")
+        self.expect("tmp_full", problems)
+
+        folder, problems = self.link_full("sift_full", "quorvex", ["-f", "ho"], "ho.sift")
+        self.expect("sift_full", problems)
+
+    def file_size_limit(self):
+        folder = self.folder("file_size_limit", "examples/hospital")
+        status, out, err = self.run(folder, "quorvex", ["-f", "hospital"], file_size_limit=8192)
+        problems = self.common(status, err)
+        if not out.endswith(b"\n*** cannot open file hospital.sift for writing\n"):
+            problems.append("stdout ends %r" % out[-120:])
+        if self.read(folder, "hospital.sift") is not None:
+            problems.append("a partial analysis is left")
+        self.expect("file_size_limit", problems)
+
+    # ---- inputs that are not readable files -------------------------------------
+
+    def unreadable_inputs(self):
+        table = (
+            ("quorvex", "ho.names", b"Options:\n\tApplication `ho'\n\n*** cannot open file ho.names\n"),
+            ("quorvex", "ho.data", b"Options:\n\tApplication `ho'\n\n*** cannot open file ho.data\n"),
+            ("quorvex", "ho.test", b"Read 201 cases (2 attributes) from ho.data\n\n*** cannot open file ho.test\n"),
+            ("quorvex-inspect", "ho.cases", b"Read saved analysis from ho.sift\n\n*** cannot open file ho.cases\n"),
+            ("quorvex-inspect", "ho.sift", b"Options:\n\tApplication `ho'\n\n*** cannot open file ho.sift\n"),
+        )
+        # A directory; natively also a file whose reads fail (the memory of
+        # the process reading it, which gives an error at offset 0).
+        kinds = ("directory",) if self.args.group == "wine" else ("directory", "unreadable")
+        for kind in kinds:
+            for program, input_name, ending in table:
+                name = kind + "_" + input_name.replace(".", "_")
+                folder = self.with_good_sift(name)
+                if program == "quorvex-inspect" and input_name != "ho.cases":
+                    shutil.copy(os.path.join(folder, "ho.data"), os.path.join(folder, "ho.cases"))
+                path = os.path.join(folder, input_name)
+                if os.path.exists(path):
+                    os.remove(path)
+                if kind == "directory":
+                    os.mkdir(path)
+                else:
+                    os.symlink("/proc/self/mem", path)
+                self.unreadable_input(name, folder, program, input_name, ending)
+
+    def unreadable_input(self, name, folder, program, input_name, ending):
+        status, out, err = self.run(folder, program, ["-f", "ho"])
+        problems = self.common(status, err)
+        if not out.endswith(ending):
+            problems.append("stdout ends %r" % out[-160:])
+        if input_name != "ho.sift" and self.read(folder, "ho.sift") != self.good[".sift"]:
+            problems.append("the good analysis changed")
+        self.expect(name, problems)
+
+    # ---- analyses cut short --------------------------------------------------------
+
+    def cuts(self):
+        sift = self.good[".sift"]
+        end = sift.rindex(b"\n0\n") + 1  # where record 0 begins
+        folder = self.folder("cuts")
+        shutil.copy(os.path.join(folder, "ho.data"), os.path.join(folder, "ho.cases"))
+        stride = self.args.cut_stride
+        for n in list(range(0, end + 1, stride)) + ([end] if end % stride else []):
+            with open(os.path.join(folder, "ho.sift"), "wb") as f:
+                f.write(sift[:n])
+            status, out, err = self.run(folder, "quorvex-inspect", ["-f", "ho"])
+            problems = self.common(status, err)
+            if not MESSAGE_30.search(out):
+                problems.append("stdout ends %r" % out[-160:])
+            if REPORT.search(out):
+                problems.append("a report was printed")
+            self.expect("cut_%d" % n, problems)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bin", required=True)
+    ap.add_argument("--source", required=True, help="the source tree")
+    ap.add_argument("--scratch", required=True)
+    ap.add_argument("--exe-suffix", default="")
+    ap.add_argument("--emulator", nargs="*", default=[],
+                    help="the command that runs a program of the build, before its name")
+    ap.add_argument("--group", choices=("native", "wine"), default="native")
+    ap.add_argument("--cut-stride", type=int, default=1)
+    args = ap.parse_args()
+    runner = Runner(args)
+    shutil.rmtree(runner.scratch, ignore_errors=True)
+    runner.good_analysis()
+    runner.stdout_full()
+    runner.writes_that_fail()
+    if args.group == "native":
+        runner.file_size_limit()
+    runner.unreadable_inputs()
+    runner.cuts()
+    print("%d of %d cases passed" % (runner.count - runner.failures, runner.count))
+    if not runner.failures:
+        shutil.rmtree(runner.scratch, ignore_errors=True)
+    return 1 if runner.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
