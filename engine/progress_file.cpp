@@ -62,9 +62,9 @@ void ProgressFile::set_phase(int phase) {
 void ProgressFile::close() { progress_file.close(); }
 
 void ProgressFile::report(int n) {
-    if (!progress_file.is_open()) return;
     platform::MutexLock lock(progress_mutex);
-    if (!progress_file.is_open()) return;  // a write on another thread failed
+    // Not yet created, or a write failed (on any thread): nothing to do.
+    if (!progress_file.is_open()) return;
     if (n < 0) {
         progress_count = 0;
         progress_bar = -1;
