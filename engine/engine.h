@@ -97,7 +97,8 @@ extern double* log2_table;          // 0..max_case + 1: log2(i), 0 for 0 and 1
 extern double* random_table;        // pre-drawn uniform numbers in [0, 1), read from entry 0
 extern int random_table_size;
 extern double** value_frequency;    // discrete attributes: share of all cases per code 0..max_att_val
-extern std::uint8_t* att_prec;      // continuous kinds: decimals for printing, 0..6
+extern std::uint8_t* att_prec;      // continuous kinds: decimals for printing (0..6 from the
+                                    // check's set-up; a saved header may give up to 255)
 
 struct SortEntry {
     float key;
@@ -485,7 +486,7 @@ bool analysis_file_released();
 //   1     REC_ATTRIBUTE            "1 %d\n"                          the attribute whose tests follow         "1"
 //   2     REC_LOG_SCALE            "2 %d\n"                          an attribute tested on log scale         "2"
 //   3     REC_LIMITS               "3 %d %.8g %.8g\n"                attribute, low and high limit (raw;      "3"
-//                                                                    -/+3.4028235e38: no tail cut)
+//                                                                    -/+3.4028235e+038: no tail cut)
 //   11    REC_VALUE_CONDITION      "11 %d %d %d\n"                   depth, attribute, value code (1: N/A)    "11"
 //   12    REC_THRESHOLD_CONDITION  "12 %d %d %d %.8g\n"              depth, attribute, branch 2|3, threshold  "12"
 //   13    REC_SUBSET_CONDITION     "13 %d %d %d" bits "\n"           depth, attribute, branch 2|3, bit set    "13", a byte "13+"

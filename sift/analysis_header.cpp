@@ -641,10 +641,9 @@ void read_elts_entry(int a) {
 void read_label_entry() {
     require_all_attributes();
     const char* name = single_quoted_value("label");
-    std::free(label_pool);
-    label_pool = nullptr;
-    label_pool_used = 0;
-    label_pool_capacity = 0;
+    // The cases of .cases come after the header: none of an earlier data
+    // set may remain, nor its label texts.
+    free_cases();
     label_att = 0;
     for (int a = 1; a <= max_att; a++) {
         if (std::strcmp(att_name[a], name) == 0) {

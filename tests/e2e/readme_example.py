@@ -18,12 +18,15 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import run_fixture  # noqa: E402  (the fixtures' normalisation)
+
 BLOCK = re.compile(r"<!-- sample (names|report): (.*?) -->\n```\n(.*?)```\n", re.S)
 
 
 def masked(text):
-    text = re.sub(r"(  \t)[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}\n", r"\1<date>\n", text)
-    return re.sub(r"Time: \d+\.\d secs", "Time: <t> secs", text)
+    """The report as the fixtures compare it: banner date and time masked."""
+    return run_fixture.normalise("stdout", text.encode("utf-8")).decode("utf-8")
 
 
 def differs(label, expected, actual):

@@ -49,7 +49,7 @@ import tempfile
 BINARY_SUFFIXES = {".sift", ".qset"}
 BANNER_DATE = re.compile(rb"(  \t)[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}\n")
 TIME_LINE = re.compile(rb"Time: \d+\.\d secs")
-SIFT_ID = re.compile(rb'^(id="Quorvex 2\.02 )\d+-\d\d-\d\d"', re.M)
+SIFT_ID = re.compile(rb'^(id="Quorvex [^ ]+ )\d+-\d\d-\d\d"', re.M)
 
 
 def collapse_progress_bars(data):

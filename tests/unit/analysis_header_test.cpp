@@ -55,8 +55,8 @@ AttValue number_bits(const DefinitionElement& e) {
 // code 1), with print precisions, and no cases.
 void make_check_tables(const std::vector<TestAttribute>& atts) {
     build_tables(atts, {});
-    release_table(cases);
-    att_prec = calloc_array<std::uint8_t>(static_cast<std::uint64_t>(max_att) + 1);
+    free_cases();
+    create_attribute_run_tables();
 }
 
 // Names code 1 as a logical definition does.
@@ -292,7 +292,7 @@ TEST_F(AnalysisHeader, CompiledDefinitionsEvaluateAlikeOnceReadBack) {
         }
         compiled.push_back(list);
     }
-    att_prec = calloc_array<std::uint8_t>(static_cast<std::uint64_t>(max_att) + 1);
+    create_attribute_run_tables();
     std::vector<std::string> text_copies;  // the compiled texts are freed with the tables
     for (auto& list : compiled) {
         for (DefinitionElement& e : list) {

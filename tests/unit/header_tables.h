@@ -9,23 +9,14 @@
 #include "engine/engine.h"
 #include "sift/sift.h"
 
-template <class T> void release_table(T*& table) {
-    std::free(table);
-    table = nullptr;
-}
-
-// Closes an open analysis file and frees the attribute tables, the limits,
-// the print precisions and the label pool.
+// Closes an open analysis file and frees what the header reader made: the
+// attribute tables, the per-attribute run tables and the label pool, each
+// through its owner's release.
 inline void release_header_tables() {
     if (analysis_file) close_analysis_file();
     free_attribute_tables();
-    release_table(att_prec);
-    release_table(log_scale);
-    release_table(low_limit);
-    release_table(high_limit);
-    release_table(label_pool);
-    label_pool_used = 0;
-    label_pool_capacity = 0;
+    release_attribute_run_tables();
+    free_cases();
     max_att = 0;
     label_att = 0;
 }

@@ -23,7 +23,10 @@ std::string read_file(const char* path) {
 // given, reporting.
 std::string progress_lines(int count, const char* name, const std::vector<int>& counts) {
     build_tables({{name}}, std::vector<std::vector<AttValue>>(static_cast<std::size_t>(count), {cont(1)}));
-    file_stem = "progress_file_test";
+    // A stem of this test's own: CTest runs the tests of this file at once.
+    const std::string stem = unique_temp_path("progress_file_test").string();
+    const std::string path = stem + ".tmp";
+    file_stem = stem.c_str();
     {
         ProgressFile file;
         ProgressSinkScope scope(&file);
@@ -38,8 +41,8 @@ std::string progress_lines(int count, const char* name, const std::vector<int>& 
         set_progress_phase(PHASE_REPORTING);
         report_progress(-1);
     }
-    const std::string text = read_file("progress_file_test.tmp");
-    std::remove("progress_file_test.tmp");
+    const std::string text = read_file(path.c_str());
+    std::remove(path.c_str());
     file_stem = "undefined";
     return text;
 }

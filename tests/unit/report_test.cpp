@@ -79,18 +79,23 @@ TEST_F(ReportTest, TestCasesNumberedFromOneAndListed) {
     set_case_anomaly(3, describe(15, 20, 2, 1000), 0.5f);
     set_case_anomaly(9, describe(15, 20, 2, 1000), 0.5f);
     save_case_numbers = 1;
+    // The list goes to the temporary folder, not the current one.
+    const std::string stem = unique_temp_path("report_test").string();
+    const std::string path = stem + ".list";
+    file_stem = stem.c_str();
     CapturedOutput out;
     report_anomalies();
+    file_stem = "report_test";
     EXPECT_EQ(out.text(),
               "\n2 possible anomalies identified\n"
               "\ndata case 4:  [0.500]\n\ty = 13  (1000 cases, mean 15, 99.80% >= 20)\n"
               "\ntest case 2:  [0.500]\n\ty = 19  (1000 cases, mean 15, 99.80% <= 20)\n");
-    std::FILE* f = std::fopen("report_test.list", "r");
+    std::FILE* f = std::fopen(path.c_str(), "r");
     ASSERT_TRUE(f);
     char text[64] = {};
     const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
     std::fclose(f);
-    std::remove("report_test.list");
+    std::remove(path.c_str());
     EXPECT_EQ(std::string(text, n), "4\n\n2\n");
 }
 
