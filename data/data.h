@@ -160,10 +160,12 @@ bool stem_file_absent();
 [[noreturn]] void fail_input_file(const char* path);
 
 // The checked writes of the output files. write_output_bytes: false when the
-// stream took fewer bytes. close_output_stream: flush, error indicator
-// (sticky: it also shows an earlier failed write) and close, all checked;
-// the stream is closed in any case.
+// stream took fewer bytes. flush_output_stream: the flush and the error
+// indicator (sticky: it also shows an earlier failed write), checked.
+// close_output_stream: that and the close, all checked; the stream is
+// closed in any case.
 [[nodiscard]] bool write_output_bytes(std::FILE* stream, const char* text, std::size_t length);
+[[nodiscard]] bool flush_output_stream(std::FILE* stream);
 [[nodiscard]] bool close_output_stream(std::FILE* stream);
 // A write, flush or close of the output file at path failed: the stream (if
 // not null) is closed unchecked, the file deleted, and the run ends with
@@ -183,6 +185,7 @@ public:
     // cannot be created.
     void create(const char* suffix, const char* mode, bool keep_when_abandoned);
     bool is_open() const { return stream_ != nullptr; }
+    // Writing to a file that is not open does nothing.
     void write(const char* text, std::size_t length);
     void print(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
     // Hands what is buffered to the file, checked.

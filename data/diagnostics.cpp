@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "data/data.h"
+#include "platform/number_format.h"
 #include "platform/platform.h"
 
 int error_count = 0;
@@ -115,24 +117,38 @@ const char* defined_name() {
     end_run(1);  // not reached: message 8 is fatal
 }
 
+// A message is written in one piece, so that a failure to allocate its text
+// leaves nothing of it in the output. A message without fields and without
+// the line prefix needs no heap and is written as it stands: message 8 is
+// one of them, and it starts a line of its own even when memory ran out in
+// the middle of one.
 void write_message(const Message& m, const char* a, const char* b, int b_number) {
-    if (error_count == 0) out_text("\n");
-    if (m.plain_prefix) out_text("*** ");
-    else out_printf("*** line %d of `%s': ", input_line_number, file_path);
+    if (m.fields == Fields::none && m.plain_prefix) {
+        if (run_context.output_mid_line) out_text("\n");
+        if (error_count == 0) out_text("\n");
+        out_text("*** ");
+        out_text(m.text);
+        return;
+    }
+    std::string text;
+    if (error_count == 0) text += '\n';
+    if (m.plain_prefix) text += "*** ";
+    else platform::format_append(text, "*** line %d of `%s': ", input_line_number, file_path);
     a = text_or_empty(a);
     b = text_or_empty(b);
     switch (m.fields) {
-    case Fields::none: out_text(m.text); break;
-    case Fields::a: out_printf(m.text, a); break;
-    case Fields::b: out_printf(m.text, b); break;
-    case Fields::a_b: out_printf(m.text, a, b); break;
-    case Fields::b_a: out_printf(m.text, b, a); break;
-    case Fields::a_int: out_printf(m.text, a, b_number); break;
-    case Fields::path_b: out_printf(m.text, file_path, b); break;
-    case Fields::name: out_printf(m.text, defined_name()); break;
-    case Fields::name_a: out_printf(m.text, defined_name(), a); break;
-    case Fields::name_a_b: out_printf(m.text, defined_name(), a, b); break;
+    case Fields::none: text += m.text; break;
+    case Fields::a: platform::format_append(text, m.text, a); break;
+    case Fields::b: platform::format_append(text, m.text, b); break;
+    case Fields::a_b: platform::format_append(text, m.text, a, b); break;
+    case Fields::b_a: platform::format_append(text, m.text, b, a); break;
+    case Fields::a_int: platform::format_append(text, m.text, a, b_number); break;
+    case Fields::path_b: platform::format_append(text, m.text, file_path, b); break;
+    case Fields::name: platform::format_append(text, m.text, defined_name()); break;
+    case Fields::name_a: platform::format_append(text, m.text, defined_name(), a); break;
+    case Fields::name_a_b: platform::format_append(text, m.text, defined_name(), a, b); break;
     }
+    out_text(text.c_str());
 }
 
 void copy_cut(char* to, std::size_t capacity, const char* from) {

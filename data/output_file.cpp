@@ -26,8 +26,10 @@ bool write_output_bytes(std::FILE* stream, const char* text, std::size_t length)
     return length == 0 || std::fwrite(text, 1, length, stream) == length;
 }
 
+bool flush_output_stream(std::FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream); }
+
 bool close_output_stream(std::FILE* stream) {
-    const bool flushed = std::fflush(stream) == 0 && !std::ferror(stream);
+    const bool flushed = flush_output_stream(stream);
     const bool closed = std::fclose(stream) == 0;
     return flushed && closed;
 }
@@ -65,7 +67,7 @@ void OutputFile::fail() {
 }
 
 void OutputFile::write(const char* text, std::size_t length) {
-    if (!write_output_bytes(stream_, text, length)) fail();
+    if (stream_ && !write_output_bytes(stream_, text, length)) fail();
 }
 
 void OutputFile::print(const char* format, ...) {
@@ -78,7 +80,7 @@ void OutputFile::print(const char* format, ...) {
 }
 
 void OutputFile::flush() {
-    if (std::fflush(stream_) != 0 || std::ferror(stream_)) fail();
+    if (stream_ && !flush_output_stream(stream_)) fail();
 }
 
 void OutputFile::close() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "data/data.h"
 #include "platform/number_format.h"
 
 RunContext run_context;
@@ -26,6 +27,7 @@ void write_output(const char* text, std::size_t length) {
         report_lost_output();
         end_run(1);
     }
+    run_context.output_mid_line = text[length - 1] != '\n';
 }
 
 }  // namespace
@@ -45,7 +47,7 @@ void out_text(const char* text) { write_output(text, std::strlen(text)); }
 
 bool flush_run_output() {
     if (run_context.output_lost) return false;
-    if (std::fflush(run_context.output) != 0 || std::ferror(run_context.output)) {
+    if (!flush_output_stream(run_context.output)) {
         report_lost_output();
         return false;
     }

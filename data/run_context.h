@@ -50,6 +50,7 @@ struct RunContext {
     // null: the console programs' line on standard error.
     void (*output_failed)() = nullptr;
     bool output_lost = false;                   // a write to output failed; nothing more is written
+    bool output_mid_line = false;               // the last text written did not end a line
     void (*allocation_notice)() = nullptr;      // null: message 8 is written
     ProgressSink* progress = nullptr;           // null: progress goes nowhere
     bool (*stop_requested)() = nullptr;         // null: never

@@ -470,9 +470,11 @@ void apply_discrete_test() {
     for (;;) {
         const int code = int_field("21+", 0, max_att_val[t]);
         if (code == 0) break;
-        // The checker lists a value only for a ratio of at most
-        // 1/minabnorm^2 (1/16 or less): a negative score would rank before
-        // every real anomaly, and one above 1 could flag nothing.
+        // A score is a ratio from 0 to 1 (the checker lists a value only
+        // for one of at most 1/minabnorm^2, 1/16 or less, but reads no
+        // tighter bound than a score's own range): a negative score would
+        // rank before every real anomaly, and one above 1 could flag
+        // nothing.
         const float score = finite_field("21++");
         if (!(score >= 0.0f && score <= 1.0f)) corrupted("21++");
         value_score[code] = score;

@@ -59,15 +59,17 @@ void scan_checker_options(int argc, char** argv) {
             if (end == option_argument || *end != '\0') unrecognised_option();
             const float as_float = static_cast<float>(level);
             if (!std::isfinite(as_float)) {
-                // Beyond the float range: echoed and refused as the number
-                // read (its float is an infinity, which is never printed),
-                // or as its text when even the double is one.
+                // Beyond the float range, so beyond 0..100: echoed and
+                // refused as the number read (its float is an infinity,
+                // which is never printed), or as its text when even the
+                // double is one.
                 if (std::isfinite(level)) {
                     out_printf("\tFiltering level %g%%\n", level);
-                    check_option_range(level, 0, 100);
+                    check_option_range(level, 0, 100);  // refuses: ends the run
+                } else {
+                    out_printf("\tFiltering level %s%%\n", option_argument);
+                    refuse_option_value(option_argument, 0, 100);
                 }
-                out_printf("\tFiltering level %s%%\n", option_argument);
-                refuse_option_value(option_argument, 0, 100);
             }
             filtering_level = as_float;
             out_printf("\tFiltering level %g%%\n", filtering_level);

@@ -10,7 +10,9 @@ starting files with allocation N failing, and must end one of two ways:
 
   - message 8: exit status 1, standard output a prefix of the reference's
     followed by "\\n*** unable to allocate sufficient memory\\n" (the output
-    so far intact, the message last), nothing on standard error;
+    so far intact, the message last), nothing on standard error; a prefix
+    that stops inside a line gets the line end first, so the message
+    stands on its own line;
   - complete: exit status 0 with exactly the reference's output and files.
     With several workers a run's own count can fall short of the
     reference's (a worker's analysis text grows with the tasks it happened
@@ -158,6 +160,14 @@ class Sweep:
             return 2
         return -1
 
+    def is_reference_prefix(self, before):
+        """The output before message 8 is the reference's so far, or that
+        cut inside a line with the line end message 8 writes first."""
+        if self.out.startswith(before):
+            return True
+        cut = before[:-1]
+        return before.endswith(b"\n") and self.out.startswith(cut) and not self.out[len(cut):].startswith(b"\n")
+
     def check(self, n, status, out, err, files):
         problems = []
         if status < 0:
@@ -177,7 +187,7 @@ class Sweep:
         elif status == 1:
             if not out.endswith(MESSAGE_8):
                 problems.append("status 1 without message 8 last: %r" % out[-160:])
-            elif not self.out.startswith(out[: -len(MESSAGE_8)]):
+            elif not self.is_reference_prefix(out[: -len(MESSAGE_8)]):
                 problems.append("the output before message 8 is not the reference's")
         else:
             problems.append("exit status %d" % status)
