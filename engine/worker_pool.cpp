@@ -15,10 +15,13 @@
 // while a stop is requested drops its task and releases done_semaphore at
 // once, so the main thread wakes while other tasks may still run and tasks
 // may wait on the stack. It finds the stop and ends the run, and that is
-// safe because the run's release stops the pool first: stop_thread_pool
-// lets every running task finish, joins every worker and only then are the
-// tables and the stack freed; the tasks still waiting never run. Any later
-// release of done_semaphore finds it full, or finds no one waiting.
+// safe because the check stops the pool as it unwinds, before the run's
+// release frees any table: until then workers go on taking waiting tasks
+// (whose own pushes are dropped the same way); stop_thread_pool sets
+// stop_workers, so a task still waiting then never runs, lets every running
+// task finish and joins every worker, and only then are the tables and the
+// stack freed. Any later release of done_semaphore finds it full, or finds
+// no one waiting.
 //
 // Why results do not depend on timing: tasks work on disjoint ranges of the
 // case array (a child's range lies inside its parent's, siblings do not
@@ -29,9 +32,10 @@
 // Signals are never lost: work_semaphore counts at most 32767, so a push
 // that finds it full counts the signal in deferred_signals, and every worker
 // that pops a task moves deferred signals back into the semaphore. Thus
-// semaphore count + deferred_signals = tasks on the stack, and whenever a
-// signal is deferred the semaphore is full, so some worker will wake and
-// hand it on.
+// semaphore count + deferred_signals >= tasks and jobs waiting on the
+// stacks (a job that its owner runs itself takes no signal, so a signal may
+// find nothing), and whenever a signal is deferred the semaphore is full,
+// so some worker will wake and hand it on.
 //
 // Jobs: a task (or the main thread between passes) may split a large piece
 // of work, such as sorting a range, into jobs that wait on a second stack
@@ -66,7 +70,7 @@ PathContext* worker_contexts = nullptr;
 PathContext* main_context = nullptr;
 platform::Mutex* task_mutex = nullptr;
 platform::Mutex* progress_mutex = nullptr;
-std::uint8_t stop_workers = 0;
+std::atomic<bool> stop_workers{false};
 
 namespace {
 
@@ -388,7 +392,7 @@ void run_parts(int parts, PartBody body, void* argument) {
 // releases whatever the steps before it made.
 void create_thread_pool() {
     pool_size = worker_count < 1 ? 1 : worker_count;
-    stop_workers = 0;
+    stop_workers = false;
     pass_failed.store(false);
     pass_failure = nullptr;
     task_count = running_tasks = deferred_signals = 0;
@@ -452,7 +456,7 @@ void push_subset_task(int first, int last, int depth, SubsetNode** slot, SubsetN
 void stop_thread_pool() {
     // The set-up makes worker_contexts first: without it nothing was made.
     if (!worker_contexts) return;
-    stop_workers = 1;
+    stop_workers = true;
     if (thread_handles) {
         for (int w = 0; w < pool_size; w++) {
             if (!thread_handles[w]) continue;

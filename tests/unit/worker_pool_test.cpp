@@ -67,7 +67,7 @@ void late_inner_job(void* argument) { static_cast<LateJob*>(argument)->inner_ran
 
 void late_outer_job(void* argument) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the owner waits by now
-    stop_workers = 1;
+    stop_workers = true;
     submit_job(static_cast<LateJob*>(argument)->group, late_inner_job, argument);
 }
 
