@@ -129,6 +129,32 @@ def show_difference(label, expected, actual):
     sys.stdout.write(diff)
 
 
+def run_command(command, scratch, out_path, err_path):
+    """Runs one command in scratch; its exit status, standard output and
+    standard error. Output goes to files, not pipes: Wine's server inherits
+    the handles and would hold a pipe open for seconds after the program
+    ends."""
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        returncode = subprocess.run(command, cwd=scratch, stdout=out, stderr=err,
+                                    stdin=subprocess.DEVNULL, timeout=900).returncode
+    with open(out_path, "rb") as f:
+        stdout = f.read()
+    with open(err_path, "rb") as f:
+        stderr = f.read()
+    return returncode, stdout, stderr
+
+
+def restore(folder, state):
+    """Puts folder back to a snapshot: its files as they were, no others."""
+    for name in os.listdir(folder):
+        path = os.path.join(folder, name)
+        if os.path.isfile(path) and name not in state:
+            os.remove(path)
+    for name, data in state.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
 def snapshot(folder):
     state = {}
     for name in os.listdir(folder):
@@ -194,17 +220,17 @@ def run_fixture(args):
         command = args.emulator + command
         if args.one_cpu:
             command = ["taskset", "-c", "0"] + command
-        # Output goes to files, not pipes: Wine's server inherits the handles
-        # and would hold a pipe open for seconds after the program ends.
         out_path = scratch + ".stdout"
         err_path = scratch + ".stderr"
-        with open(out_path, "wb") as out, open(err_path, "wb") as err:
-            returncode = subprocess.run(command, cwd=scratch, stdout=out, stderr=err,
-                                        stdin=subprocess.DEVNULL, timeout=900).returncode
-        with open(out_path, "rb") as f:
-            stdout = f.read()
-        with open(err_path, "rb") as f:
-            stderr = f.read()
+        returncode, stdout, stderr = run_command(command, scratch, out_path, err_path)
+        if args.emulator and not stdout:
+            # Every run prints at least its banner. Under a loaded machine
+            # Wine has been seen to start no program at all; that is
+            # reported and the run repeated once from the same files.
+            print("%s: no output under the emulator (status %d, standard error %r); run again"
+                  % (name, returncode, stderr[:300]))
+            restore(scratch, before)
+            returncode, stdout, stderr = run_command(command, scratch, out_path, err_path)
         after = snapshot(scratch)
         written = {n: d for n, d in after.items() if before.get(n) != d}
         expected_dir = os.path.join(fixture, "expected", name)
