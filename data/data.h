@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -139,6 +140,21 @@ template <class T> T* realloc_array(T* block, std::uint64_t count) {
     if (count > UINT64_MAX / sizeof(T)) report_error(MessageCode::out_of_memory, "", "");
     return static_cast<T*>(realloc_or_die(block, count * sizeof(T)));
 }
+
+// A zeroed array of count T (calloc_array, so a failure ends the run with
+// message 8) that is freed when its scope ends, also when the run ends
+// inside it. Null for count 0.
+template <class T> class ScratchArray {
+public:
+    explicit ScratchArray(std::uint64_t count) : items_(calloc_array<T>(count)) {}
+    ~ScratchArray() { std::free(items_); }
+    ScratchArray(const ScratchArray&) = delete;
+    ScratchArray& operator=(const ScratchArray&) = delete;
+    T* get() const { return items_; }
+    T& operator[](std::size_t i) const { return items_[i]; }
+private:
+    T* items_;
+};
 
 // A copy of text in a block of its own (malloc_or_die).
 char* copy_text(const char* text);

@@ -80,15 +80,9 @@ void prepare_continuous_attribute(int first) {
     }
 
     const int m = n - 2 * q;
-    double s = 0;
-    double ss = 0;
-    for (int i = a + q; i <= b - q; i++) {
-        const double w = working_value(cases[i]);
-        s += w;
-        ss += w * w;
-    }
-    const double mean = s / m;
-    const double sd = compute_standard_deviation(m, s, ss);
+    const WorkingSums sums = sum_working_values(a + q, b - q);
+    const double mean = sums.sum / m;
+    const double sd = compute_standard_deviation(m, sums.sum, sums.sumsq);
     auto in_tail = [&](int i) {
         return std::fabs(static_cast<double>(working_value(cases[i])) - mean) / (2.5 * sd) >= 5.34;
     };

@@ -39,19 +39,16 @@ Estimate estimate_robust_mean_sd(int first, int last) {
     const int k = max_anomaly_count(n);
     if (working_value(cases[first + q]) == working_value(cases[last - q])) return failure;
     int m = n - 2 * k;
-    double s = 0;
-    double ss = 0;
+    WorkingSums sums{0, 0};
     for (int i = first + k; i <= last - k; i++) {
         if (cases[i][target_att] == NA_VALUE_BITS) {
             m -= 1;
             continue;
         }
-        const double w = working_value(cases[i]);
-        s += w;
-        ss += w * w;
+        add_working_value(&sums, working_value(cases[i]));
     }
     if (m < k) return failure;
-    return Estimate{s / m, compute_standard_deviation(m, s, ss) * (3 * k + m) / (k + m)};
+    return Estimate{sums.sum / m, compute_standard_deviation(m, sums.sum, sums.sumsq) * (3 * k + m) / (k + m)};
 }
 
 // True when some case of the excluded tail on that side meets the path: the

@@ -6,6 +6,7 @@
 //     reduction of the standard deviation;
 //   discrete target: one branch per value code, or for an ordered attribute
 //     a cut between two adjacent codes, scored by information gain.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -13,14 +14,12 @@
 
 namespace {
 
-constexpr double NO_GAIN = 1e-6;
-
 void evaluate_two_value_split(int att, int first, int last, PathContext* ctx) {
-    int** joint = ctx->joint_counts[att];
+    const JointCounts& table = ctx->joint_counts[att];
     for (int b = 1; b <= 3; b++) {
-        ctx->branch_size[b] = joint[b][0];
-        ctx->branch_sum[b] = ctx->code_target_sum[att][b];
-        ctx->branch_sumsq[b] = ctx->code_target_sumsq[att][b];
+        ctx->branch_size[b] = table.code_cases[b];
+        ctx->branch_sum[b] = table.code_target_sum[b];
+        ctx->branch_sumsq[b] = table.code_target_sumsq[b];
     }
     const double v = compute_sd_reduction(ctx);
     ctx->gain[att] = v < NO_GAIN ? -1 : v;
@@ -28,93 +27,103 @@ void evaluate_two_value_split(int att, int first, int last, PathContext* ctx) {
         test_branches(att, 3, first, last, ctx->threshold[att], nullptr, nullptr, ctx);
 }
 
+// A code that the greedy grouping moves, with its target mean.
+struct MovingCode {
+    double mean;
+    int code;
+};
+
 // Greedy grouping: codes leave the left set one at a time (an ordered
 // attribute's highest code, otherwise the code with the highest target
 // mean, the lowest code on a tie); each grouping that leaves both sides at
 // least mf cases is scored, and a later one must be better by more than
-// 1e-6.
+// 1e-6. A code's mean does not change while codes move, so the codes leave
+// in one sorted order, taken once: by decreasing code, or by decreasing
+// mean and then increasing code.
 void evaluate_subset_split_continuous_target(int att, int first, int last, PathContext* ctx) {
     const int v_max = max_att_val[att];
     const double mf = min_subset_continuous * ctx->sampling_fraction;
-    int** joint = ctx->joint_counts[att];
-    int* totals = ctx->branch_totals;
-    for (int v = 1; v <= v_max; v++) {
-        totals[v] = joint[v][0];
-        ctx->code_sum[v] = ctx->code_target_sum[att][v];
-        ctx->code_sumsq[v] = ctx->code_target_sumsq[att][v];
-    }
+    const JointCounts& table = ctx->joint_counts[att];
+    const int* totals = table.code_cases;
+    const double* code_sum = table.code_target_sum;
+    const double* code_sumsq = table.code_target_sumsq;
     ctx->branch_size[1] = totals[1];
-    ctx->branch_sum[1] = ctx->code_sum[1];
-    ctx->branch_sumsq[1] = ctx->code_sumsq[1];
+    ctx->branch_sum[1] = code_sum[1];
+    ctx->branch_sumsq[1] = code_sumsq[1];
     ctx->branch_size[2] = 0;
     ctx->branch_sum[2] = ctx->branch_sumsq[2] = 0;
     for (int v = 2; v <= v_max; v++) {
         ctx->branch_size[2] += totals[v];
-        ctx->branch_sum[2] += ctx->code_sum[v];
-        ctx->branch_sumsq[2] += ctx->code_sumsq[v];
+        ctx->branch_sum[2] += code_sum[v];
+        ctx->branch_sumsq[2] += code_sumsq[v];
     }
     ctx->branch_size[3] = 0;
     ctx->branch_sum[3] = ctx->branch_sumsq[3] = 0;
-    std::uint8_t* left = ctx->left_set;
-    left[0] = left[1] = 0;
-    for (int v = 2; v <= v_max; v++) left[v] = totals[v] > 0;
-    const bool ordered = is_ordered_att(att);
+    // The codes with cases in the node, in the order they leave the left set.
+    ScratchArray<MovingCode> order(static_cast<std::uint64_t>(v_max));
+    int moving = 0;
+    for (int v = 2; v <= v_max; v++)
+        if (totals[v] > 0) order[moving++] = MovingCode{code_sum[v] / totals[v], v};
+    if (is_ordered_att(att)) {
+        std::reverse(order.get(), order.get() + moving);
+    } else {
+        std::sort(order.get(), order.get() + moving, [](const MovingCode& a, const MovingCode& b) {
+            return a.mean > b.mean || (a.mean == b.mean && a.code < b.code);
+        });
+    }
     double best = -NO_GAIN;
-    for (int step = 0; step < v_max - 1; step++) {
-        int m = 0;
-        if (ordered) {
-            for (int v = v_max; v >= 2 && m == 0; v--)
-                if (left[v]) m = v;
-        } else {
-            double best_mean = 0;
-            for (int v = 2; v <= v_max; v++) {
-                if (!left[v]) continue;
-                const double mean = ctx->code_sum[v] / totals[v];
-                if (m == 0 || mean > best_mean) {
-                    m = v;
-                    best_mean = mean;
-                }
-            }
-        }
-        if (m == 0) break;
-        left[m] = 0;
+    int best_step = -1;
+    for (int step = 0; step < moving; step++) {
+        const int m = order[step].code;
         ctx->branch_size[2] -= totals[m];
-        ctx->branch_sum[2] -= ctx->code_sum[m];
-        ctx->branch_sumsq[2] -= ctx->code_sumsq[m];
+        ctx->branch_sum[2] -= code_sum[m];
+        ctx->branch_sumsq[2] -= code_sumsq[m];
         ctx->branch_size[3] += totals[m];
-        ctx->branch_sum[3] += ctx->code_sum[m];
-        ctx->branch_sumsq[3] += ctx->code_sumsq[m];
+        ctx->branch_sum[3] += code_sum[m];
+        ctx->branch_sumsq[3] += code_sumsq[m];
         if (ctx->branch_size[2] >= mf && ctx->branch_size[3] >= mf) {
             const double v = compute_sd_reduction(ctx);
             if (v > best + NO_GAIN) {
                 best = v;
+                best_step = step;
                 ctx->gain[att] = v;
                 ctx->threshold[att] = static_cast<float>(m - 1);
-                std::uint8_t* bits = ctx->best_bits[att];
-                std::memset(bits, 0, static_cast<std::size_t>(value_bits_bytes(att)));
-                for (int c = 2; c <= v_max; c++)
-                    if (left[c]) set_value_bit(bits, c);
             }
         }
+    }
+    if (best_step >= 0) {
+        // The left set of the best grouping: the codes that leave after it.
+        std::uint8_t* bits = ctx->best_bits[att];
+        std::memset(bits, 0, static_cast<std::size_t>(value_bits_bytes(att)));
+        for (int step = best_step + 1; step < moving; step++) set_value_bit(bits, order[step].code);
     }
     if (ctx->sampling_fraction >= 1 && ctx->gain[att] > NO_GAIN)
         test_branches(att, 3, first, last, ctx->threshold[att], ctx->best_bits[att], nullptr, ctx);
 }
 
-// Rows 0..V of the candidate's table into branch_target_counts, with their
-// sums in branch_totals.
-void copy_joint_counts(int att, PathContext* ctx) {
-    const int t_max = max_att_val[target_att];
-    int** joint = ctx->joint_counts[att];
-    for (int v = 0; v <= max_att_val[att]; v++) {
-        int* row = ctx->branch_target_counts[v];
-        int sum = 0;
-        for (int t = 1; t <= t_max; t++) {
-            row[t] = joint[v][t];
-            sum += row[t];
-        }
-        ctx->branch_totals[v] = sum;
+// compute_total_entropy of row v of a table, target codes 1..T. A listed
+// row holds the same non-zero counts in the same order, and the counts of 0
+// that it leaves out add exactly nothing, so the result is the same bits.
+double row_entropy(const JointCounts& table, int v) {
+    if (table.rows) return compute_total_entropy(table.rows[v], 1, max_att_val[target_att]);
+    int s = 0;
+    double x = 0;
+    for (int e = table.row_start[v]; e < table.row_start[v + 1]; e++) {
+        const int c = table.cell_cases[e];
+        s += c;
+        if (c > 1) x += c * log2_table[c];
     }
+    return s * log2_table[s] - x;
+}
+
+// Adds sign x row v of a table to the dense row `to` (target codes 1..T).
+void add_row(const JointCounts& table, int v, int sign, int* to) {
+    if (table.rows) {
+        const int* from = table.rows[v];
+        for (int t = 1; t <= max_att_val[target_att]; t++) to[t] += sign * from[t];
+        return;
+    }
+    for (int e = table.row_start[v]; e < table.row_start[v + 1]; e++) to[table.cell_target[e]] += sign * table.cell_cases[e];
 }
 
 }  // namespace
@@ -125,6 +134,17 @@ void count_target_values(int first, int last, PathContext* ctx) {
     for (int i = first; i <= last; i++) counts[value_code(cases[i][0])]++;
 }
 
+const int* branch_counts(const JointCounts* counts, int b, PathContext* ctx) {
+    if (counts->rows) return counts->rows[b];
+    add_row(*counts, b, 1, ctx->branch_row);
+    return ctx->branch_row;
+}
+
+void release_branch_counts(const JointCounts* counts, int b, PathContext* ctx) {
+    if (counts->rows) return;
+    for (int e = counts->row_start[b]; e < counts->row_start[b + 1]; e++) ctx->branch_row[counts->cell_target[e]] = 0;
+}
+
 void evaluate_discrete_split_continuous_target(int att, int first, int last, PathContext* ctx) {
     if (max_att_val[att] == 3) evaluate_two_value_split(att, first, last, ctx);
     else evaluate_subset_split_continuous_target(att, first, last, ctx);
@@ -133,46 +153,56 @@ void evaluate_discrete_split_continuous_target(int att, int first, int last, Pat
 void evaluate_value_split_discrete_target(int att, int first, int last, PathContext* ctx) {
     const int v_max = max_att_val[att];
     const double mf = min_subset_discrete * ctx->sampling_fraction;
-    copy_joint_counts(att, ctx);
+    const JointCounts& table = ctx->joint_counts[att];
+    const int* totals = table.code_cases;
     const int n = last - first + 1;
     int large = 0;
     for (int v = 1; v <= v_max; v++)
-        if (ctx->branch_totals[v] >= mf) large++;
+        if (totals[v] >= mf) large++;
     if (large < 2) return;
-    ctx->gain[att] = compute_information_gain(v_max, n, ctx);
-    ctx->split_info[att] = compute_total_entropy(ctx->branch_totals, 1, v_max) / n;
+    // The information gain over the branches 1..V (compute_information_gain
+    // over rows 1..V): the entropy of a code without cases is exactly 0, and
+    // a sum that starts at 0 and adds only entropies, which are never below
+    // 0, keeps its bits when such a term is left out.
+    double sum = 0;
+    for (int v = 1; v <= v_max; v++)
+        if (totals[v] > 0) sum += row_entropy(table, v);
+    ctx->gain[att] = ctx->subset_entropy - sum / n;
+    ctx->split_info[att] = compute_total_entropy(totals, 1, v_max) / n;
     if (ctx->gain[att] <= NO_GAIN) ctx->gain[att] = -1;
     if (ctx->sampling_fraction >= 1 && ctx->gain[att] > NO_GAIN)
-        test_branches(att, v_max, first, last, 0, nullptr, ctx->branch_target_counts, ctx);
+        test_branches(att, v_max, first, last, 0, nullptr, &table, ctx);
 }
 
+// Rows 1 (N/A), 2 (left: codes 2..j - 1) and 3 (right: codes j..V) of
+// branch_target_counts carry the cut's target counts; moving code j from
+// right to left adds its row to one and takes it from the other.
 void evaluate_ordered_split_discrete_target(int att, int first, int last, PathContext* ctx) {
     const int v_max = max_att_val[att];
     const int t_max = max_att_val[target_att];
     const double mf = min_subset_discrete * ctx->sampling_fraction;
-    copy_joint_counts(att, ctx);
+    const JointCounts& table = ctx->joint_counts[att];
+    const int* totals = table.code_cases;
     const int n = last - first + 1;
-    int** rows = ctx->branch_target_counts;
-    const int g0 = ctx->branch_totals[0];
-    const int g1 = ctx->branch_totals[1];
-    int left = ctx->branch_totals[2];
-    int right = 0;
-    for (int v = 3; v <= v_max; v++) right += ctx->branch_totals[v];
     if (v_max < 3) return;
-    // The right row is built in the spare row V + 1 and swapped into row 3
-    // for the gain; code 3's own row then sits at V + 1.
-    int* spare = rows[v_max + 1];
-    std::memset(spare + 1, 0, sizeof(int) * static_cast<std::size_t>(t_max));
-    for (int v = 3; v <= v_max; v++)
-        for (int t = 1; t <= t_max; t++) spare[t] += rows[v][t];
-    std::swap(rows[3], rows[v_max + 1]);
-    int* right_row = rows[3];
-    int* left_row = rows[2];
+    const int g0 = totals[0];
+    const int g1 = totals[1];
+    int left = totals[2];
+    int right = 0;
+    for (int v = 3; v <= v_max; v++) right += totals[v];
+    int** rows = ctx->branch_target_counts;
+    for (int r = 1; r <= 3; r++) std::memset(rows[r] + 1, 0, sizeof(int) * static_cast<std::size_t>(t_max));
+    add_row(table, 1, 1, rows[1]);
+    add_row(table, 2, 1, rows[2]);
+    for (int v = 3; v <= v_max; v++) add_row(table, v, 1, rows[3]);
     double best = -NO_GAIN;
     double best_split_info = 0;
     int cut = -1;
+    // A code without cases leaves the rows as they were, so the next cut
+    // would score the same bits and cannot beat this one: it is not scored.
+    bool moved = true;
     for (int j = 3; j <= v_max; j++) {
-        if (left >= mf && right >= mf) {
+        if (moved && left >= mf && right >= mf) {
             const double g = compute_information_gain(3, n, ctx);
             if (g > best + NO_GAIN) {
                 best = g;
@@ -184,15 +214,14 @@ void evaluate_ordered_split_discrete_target(int att, int first, int last, PathCo
                                 sizeof(int) * static_cast<std::size_t>(t_max));
             }
         }
-        const int* own = j == 3 ? rows[v_max + 1] : rows[j];
-        for (int t = 1; t <= t_max; t++) {
-            left_row[t] += own[t];
-            right_row[t] -= own[t];
+        moved = totals[j] > 0;
+        if (moved) {
+            add_row(table, j, 1, rows[2]);
+            add_row(table, j, -1, rows[3]);
         }
-        left += ctx->branch_totals[j];
-        right -= ctx->branch_totals[j];
+        left += totals[j];
+        right -= totals[j];
     }
-    std::swap(rows[3], rows[v_max + 1]);
     if (best > NO_GAIN) {
         ctx->gain[att] = best;
         ctx->split_info[att] = best_split_info;
@@ -200,7 +229,10 @@ void evaluate_ordered_split_discrete_target(int att, int first, int last, PathCo
         std::uint8_t* bits = ctx->best_bits[att];
         std::memset(bits, 0, static_cast<std::size_t>(value_bits_bytes(att)));
         for (int c = 2; c <= cut; c++) set_value_bit(bits, c);
-        if (ctx->sampling_fraction >= 1)
-            test_branches(att, 3, first, last, ctx->threshold[att], bits, ctx->best_branch_target_counts, ctx);
+        if (ctx->sampling_fraction >= 1) {
+            JointCounts best_rows{};
+            best_rows.rows = ctx->best_branch_target_counts;
+            test_branches(att, 3, first, last, ctx->threshold[att], bits, &best_rows, ctx);
+        }
     }
 }

@@ -49,6 +49,7 @@ constexpr int BRANCH_NA = 1;
 constexpr int BRANCH_LEFT = 2;   // "<=" or "in"
 constexpr int BRANCH_RIGHT = 3;  // ">" or "not in"
 
+struct JointCounts;
 struct PathCondition;
 struct PathContext;
 struct SubsetNode;
@@ -126,42 +127,69 @@ bool checking_data_released();
 // ---------------------------------------------------------------------------
 // Worker pool and task stack (worker_pool.cpp)
 
-// Per-thread context (one per worker, plus main_context; the inspector's
-// inspection_context uses only the path part and allowed_values).
+// Per-thread context: one per worker (worker_contexts), one for the main
+// thread (main_context), made by create_thread_pool and freed by
+// stop_thread_pool, and the inspector's inspection_context, which has only
+// the path part and allowed_values.
+//
+// A context is written and read only by the thread it belongs to, except
+// the tables of a node's tabulation, which the jobs of a split tabulation
+// (run by idle workers while the owning task waits for them) write, each
+// its own candidates'. Arrays are zeroed when allocated. M = max_discr_val;
+// T = max_att_val[target_att]; per-attribute arrays have max_att + 1
+// entries, indexed by attribute (entry 0 unused unless said); the branch
+// arrays are indexed by branch, 1 N/A, 2 left, 3 right, and their entry 0
+// is unused.
 struct PathContext {
-    // split-evaluation scratch
-    int** branch_target_counts;       // max_discr_val + 2 rows of max_discr_val + 1
-    int** best_branch_target_counts;  // 4 rows of max_discr_val + 1
-    int* branch_totals;               // max_discr_val + 1
-    int* target_counts;               // max_discr_val + 1
-    int branch_size[4];
-    std::uint8_t* left_set;           // max_discr_val + 1
-    std::uint8_t* allowed_values;     // max_discr_val + 1 (description scratch)
-    double* gain;                     // max_att + 1
-    double* split_info;               // max_att + 1
-    double* code_sum;                 // max_discr_val + 1
-    double* code_sumsq;               // max_discr_val + 1
-    double branch_sum[4];
-    double branch_sumsq[4];
-    double subset_entropy;
-    double sampling_fraction;
-    double subset_sd;
-    std::uint8_t** best_bits;         // max_att + 1 bit sets (discrete attributes; entry 0 scratch)
-    float* threshold;                 // max_att + 1
-    // the condition path
-    int count;                        // index of the tentative condition; -1: no path
-    int path_capacity;
-    int* att_uses;                    // max_att + 1
-    PathCondition* path;
-    // the thread's analysis text
+    // Split-evaluation scratch, written by the evaluators of the node that
+    // the thread is expanding (candidates.cpp, threshold_splits.cpp,
+    // discrete_splits.cpp) and read by them and by the branch tests they run.
+    int** branch_target_counts;       // rows 0..3 of M + 1: cases by branch and target code (1..T) of
+                                      //   a cut under a discrete target; row 0 cleared, never read
+    int** best_branch_target_counts;  // rows 0..3 of M + 1: rows 1..3 of the best cut, handed to the
+                                      //   discrete tests of its branches
+    int* branch_totals;               // M + 1: cases per branch of a discrete-target threshold cut
+                                      //   (entries 1..3); per value code in the caveats (caveats.cpp)
+    int* target_counts;               // M + 1: cases per target code 1..T of the node or sample, or of
+                                      //   the subset that the discrete test counts itself
+    int* branch_row;                  // M + 1, all 0 between uses: a branch's target counts taken from
+                                      //   a listed table for the discrete test
+    int branch_size[4];               // cases per branch
+    std::uint8_t* allowed_values;     // M + 1: scratch of the subset description (descriptions.cpp)
+    double* gain;                     // per attribute: score of its best split at the node; -1 none
+    double* split_info;               // per attribute: split information of that split, bits per case
+    double branch_sum[4];             // per branch: sum of the working values
+    double branch_sumsq[4];           // per branch: sum of their squares
+    double subset_entropy;            // discrete target: entropy of the node or sample, bits per case
+    double sampling_fraction;         // sample size / node size while a sample is scored; else 1
+    double subset_sd;                 // continuous target: SD of the working values of the node or sample
+    std::uint8_t** best_bits;         // per discrete attribute a (ignored ones too): the bit set of its
+                                      //   best grouping or cut, (max_att_val[a] >> 3) + 1 bytes; null for
+                                      //   the others; entry 0, (M >> 3) + 1 bytes, the caveats' scratch
+    float* threshold;                 // per attribute: threshold of its best split
+
+    // The condition path (subset_tree.cpp), rebuilt for every node by its
+    // task; the record writer rebuilds main_context's between passes.
+    int count;                        // conditions path[0..count - 1]; path[count] is the tentative
+                                      //   one; -1: no path (the whole-set tests of the preliminaries)
+    int path_capacity;                // entries allocated in path, in steps of 100
+    int* att_uses;                    // per attribute: its conditions in path[0..count - 1], plus one
+                                      //   while it is the candidate under evaluation; the deepening
+                                      //   walk's scratch on its worker's context
+    PathCondition* path;              // grows on first use, each entry with its own bit-set buffer
+
+    // The thread's analysis text (analysis_records.cpp), only when save_analysis is set.
     char* text;
     int text_length;
     int text_capacity;
-    // node tabulation
-    int* candidates;                  // max_att + 1
-    int*** joint_counts;              // per discrete attribute: V + 1 rows of max_discr_val + 1
-    double** code_target_sum;         // per discrete attribute: max_discr_val + 1
-    double** code_target_sumsq;
+
+    // Node tabulation (candidates.cpp). The jobs of a large tabulation each
+    // write the tables of their own candidates while the task waits.
+    int* candidates;                  // max_att + 1: the node's discrete candidates in attribute order
+    JointCounts* joint_counts;        // per attribute: the candidate's table over the node, valid from
+                                      //   the tabulation to the end of the node's evaluation
+    std::uint8_t* node_tables;        // the storage of those tables, allocated for each node by the
+                                      //   tabulation and freed at the end of its evaluation
 };
 
 extern PathContext* worker_contexts;  // worker_count records, one per worker
@@ -345,8 +373,11 @@ void store_path_condition(int att, int branch, float threshold, const std::uint8
 int partition_by_condition(int att, int branch, int first, int last, float threshold,
                            const std::uint8_t* bits);
 int move_missing_to_front(int att, int first, int last);
+// Tests every non-empty branch of a candidate split, each as the tentative
+// condition; under a discrete target `counts` (or null) holds each branch's
+// target counts in its row b.
 void test_branches(int att, int branch_count, int first, int last, float threshold,
-                   const std::uint8_t* bits, int* const* counts, PathContext* ctx);
+                   const std::uint8_t* bits, const JointCounts* counts, PathContext* ctx);
 void free_subset_tree(SubsetNode* node);
 void sort_cases_by_attribute(int first, int last, int att);
 
@@ -355,11 +386,57 @@ void sort_cases_by_attribute(int first, int last, int att);
 // the statistics the tests share with them (threshold_splits.cpp), splits
 // on discrete attributes (discrete_splits.cpp)
 
+// A discrete candidate's table over the node being evaluated (made by
+// tabulate_discrete_attributes, read by the discrete split evaluators and
+// the branch tests): its cases by value code v = 0..V (0 missing, 1 N/A) and,
+// under a discrete target, by target code t = 1..T as well, V and T being
+// the candidate's and the target's own value counts. The counts by (v, t)
+// are held as dense rows when those are no larger than a list of the node's
+// cells that are not zero, and as that list otherwise, so a node's tables
+// grow with its cases and value counts and never with V x T alone.
+
+struct JointCounts {
+    int* code_cases;            // 0..V: cases of code v (discrete target: those whose target code is 1..T)
+    double* code_target_sum;    // continuous target, 0..V: sum of the working values of code v, in case order
+    double* code_target_sumsq;  // continuous target, 0..V: sum of their squares, in case order
+    int** rows;                 // discrete target, dense: rows[v][t] for v = 0..V, t = 1..T; else null
+    int* row_start;             // discrete target, listed: V + 2 offsets, code v's cells being the
+                                //   entries row_start[v]..row_start[v + 1] - 1; else null
+    int* cell_target;           // listed: an entry's target code, increasing within a code
+    int* cell_cases;            // listed: an entry's cases, at least 1
+};
+
+// Gains of at most NO_GAIN count as no gain everywhere in the split search,
+// and inside one evaluator a new best must beat the old one by more than it.
+constexpr double NO_GAIN = 1e-6;
+
+// The score on which attributes are compared: the gain for a continuous
+// target, the gain ratio for a discrete one.
+inline double split_score(double gain, double split_info) {
+    return target_is_continuous() ? gain : gain / (split_info + 1e-6);
+}
+
+// Fills candidates and joint_counts for the node's discrete candidates.
 void tabulate_discrete_attributes(int first, int last, int depth, PathContext* ctx);
+// Frees the node's tables (the evaluations call it when they end).
+void release_node_tables(PathContext* ctx);
 void evaluate_splits_full(int first, int last, int depth, PathContext* ctx);
 void evaluate_splits_sampled(int first, int last, int depth, PathContext* ctx);
 void evaluate_split_attribute(int att, int first, int last, PathContext* ctx);
 void shuffle_cases(int base, int last, int count);
+
+// Sum and sum of squares of working values, each value added as a double
+// in position order.
+struct WorkingSums {
+    double sum;
+    double sumsq;
+};
+inline void add_working_value(WorkingSums* sums, double w) {
+    sums->sum += w;
+    sums->sumsq += w * w;
+}
+// Over cases first..last.
+WorkingSums sum_working_values(int first, int last);
 
 // sqrt((1e-4 + squared deviations) / (n - 1)); 1e38 for n < 2, 1e-10 when
 // rounding makes the squared deviations negative.
@@ -372,6 +449,11 @@ void evaluate_threshold_split_continuous_target(int att, int first, int last, Pa
 void evaluate_threshold_split_discrete_target(int att, int first, int last, PathContext* ctx);
 
 void count_target_values(int first, int last, PathContext* ctx);
+// Row b of a table, target codes 1..T, for the discrete test of branch b: a
+// dense row itself, or branch_row filled from the listed cells, which
+// release_branch_counts clears again.
+const int* branch_counts(const JointCounts* counts, int b, PathContext* ctx);
+void release_branch_counts(const JointCounts* counts, int b, PathContext* ctx);
 void evaluate_discrete_split_continuous_target(int att, int first, int last, PathContext* ctx);
 void evaluate_value_split_discrete_target(int att, int first, int last, PathContext* ctx);
 void evaluate_ordered_split_discrete_target(int att, int first, int last, PathContext* ctx);

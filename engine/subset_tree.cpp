@@ -35,7 +35,6 @@
 namespace {
 
 constexpr int PATH_STEP = 100;
-constexpr double NO_GAIN = 1e-6;
 
 enum class ConditionKind { target, continuous, ordered, subset, single };
 
@@ -77,11 +76,8 @@ struct CellCase {
 // back at the end.
 template <class Visit> void partition_by_values(int att, int branch_count, int first, int last, Visit visit) {
     const int n = last - first + 1;
-    struct Pairs {
-        CellCase* p;
-        ~Pairs() { std::free(p); }
-    } pairs{calloc_array<CellCase>(static_cast<std::uint64_t>(n))};
-    CellCase* e = pairs.p - first;
+    ScratchArray<CellCase> pairs(static_cast<std::uint64_t>(n));
+    CellCase* e = pairs.get() - first;
     for (int i = first; i <= last; i++) e[i] = CellCase{cases[i][att], cases[i]};
     int k = first;
     for (int b = 1; b <= branch_count; b++) {
@@ -149,10 +145,9 @@ struct Choice {
 // The attribute with the best score above 1e-6; ties go to the lower number.
 Choice choose_best_split_attribute(bool only_used, const PathContext* ctx) {
     Choice best{-1, NO_GAIN};
-    const bool continuous = target_is_continuous();
     for (int a = 1; a <= max_att; a++) {
         if (only_used && ctx->att_uses[a] == 0) continue;
-        const double score = continuous ? ctx->gain[a] : ctx->gain[a] / (ctx->split_info[a] + 1e-6);
+        const double score = split_score(ctx->gain[a], ctx->split_info[a]);
         if (score > best.score) best = Choice{a, score};
     }
     return best;
@@ -267,14 +262,8 @@ void expand_subset_node(int first, int last, int depth, SubsetNode* parent, int 
             report_progress(n);
             return;
         }
-        double s = 0;
-        double ss = 0;
-        for (int i = first; i <= last; i++) {
-            const double w = working_value(cases[i]);
-            s += w;
-            ss += w * w;
-        }
-        ctx->subset_sd = compute_standard_deviation(n, s, ss);
+        const WorkingSums sums = sum_working_values(first, last);
+        ctx->subset_sd = compute_standard_deviation(n, sums.sum, sums.sumsq);
     } else {
         const int t_max = max_att_val[target_att];
         bool single = n < 2 * min_subset_discrete;
@@ -393,25 +382,29 @@ int move_missing_to_front(int att, int first, int last) {
 }
 
 void test_branches(int att, int branch_count, int first, int last, float threshold,
-                   const std::uint8_t* bits, int* const* counts, PathContext* ctx) {
+                   const std::uint8_t* bits, const JointCounts* counts, PathContext* ctx) {
     const bool continuous = target_is_continuous();
+    auto test = [&](int from, int to, int b) {
+        store_path_condition(att, b, threshold, bits, ctx);
+        if (continuous) {
+            test_continuous_subset(from, to, false, ctx);
+        } else if (!counts) {
+            test_discrete_subset(from, to, nullptr, ctx);
+        } else {
+            test_discrete_subset(from, to, branch_counts(counts, b, ctx), ctx);
+            release_branch_counts(counts, b, ctx);
+        }
+    };
     if (use_cached_partition(att, branch_count, first, last)) {
         partition_by_values(att, branch_count, first, last, [&](int from, int to) {
-            const int b = cases[from][att] == NA_VALUE_BITS ? BRANCH_NA : value_code(cases[from][att]);
-            store_path_condition(att, b, threshold, bits, ctx);
-            if (continuous) test_continuous_subset(from, to, false, ctx);
-            else test_discrete_subset(from, to, counts ? counts[b] : nullptr, ctx);
+            test(from, to, cases[from][att] == NA_VALUE_BITS ? BRANCH_NA : value_code(cases[from][att]));
         });
         return;
     }
     int k = first;
     for (int b = 1; b <= branch_count; b++) {
         const int e = partition_by_condition(att, b, k, last, threshold, bits);
-        if (e > k) {
-            store_path_condition(att, b, threshold, bits, ctx);
-            if (continuous) test_continuous_subset(k, e - 1, false, ctx);
-            else test_discrete_subset(k, e - 1, counts ? counts[b] : nullptr, ctx);
-        }
+        if (e > k) test(k, e - 1, b);
         k = e;
     }
 }

@@ -9,15 +9,12 @@
 // may leave, scaled down on a sample.
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "engine/engine.h"
 
 namespace {
-
-constexpr double NO_GAIN = 1e-6;
 
 float attribute_value(int position, int att) { return bits_to_float(cases[position][att]); }
 
@@ -53,6 +50,12 @@ constexpr float POWERS_OF_TEN[12] = {1e6f, 1e5f, 1e4f, 1e3f, 1e2f, 1e1f, 1.0f,
                                      1e-1f, 1e-2f, 1e-3f, 1e-4f, 1e-5f};
 
 }  // namespace
+
+WorkingSums sum_working_values(int first, int last) {
+    WorkingSums sums{0, 0};
+    for (int i = first; i <= last; i++) add_working_value(&sums, working_value(cases[i]));
+    return sums;
+}
 
 double compute_standard_deviation(int n, double s, double ss) {
     if (n < 2) return 1e38;
@@ -156,6 +159,76 @@ void scan_gains_part(void* argument, int part) {
     }
 }
 
+struct BestCut {
+    double gain;        // -NO_GAIN when no cut beat it
+    int cut;            // -1: none
+    double split_info;  // of the best cut
+};
+
+// The best cut of the discrete-target scan over cut positions start..end of
+// the sorted known range k..last (N/A cases at first..k - 1), split into
+// chunks among `parts` threads; rows 2 and 3 of branch_target_counts hold
+// the counts before the move of case `start`, row 1 the N/A counts. Leaves
+// what the plain scan leaves: branch_totals 2 and 3 of the last cut scored,
+// and rows 1..3 of the best cut in best_branch_target_counts.
+BestCut scan_cuts_in_parallel(int att, int first, int k, int start, int end, int last, double row1_entropy,
+                              int parts, PathContext* ctx) {
+    const int t_max = max_att_val[target_att];
+    const int n = last - first + 1;
+    int** rows = ctx->branch_target_counts;
+    const int length = end - start + 1;
+    const int chunk = (length + parts - 1) / parts;
+    const int used = (length + chunk - 1) / chunk;
+    const std::size_t row_ints = static_cast<std::size_t>(t_max) + 1;
+    const std::uint64_t block_ints = static_cast<std::uint64_t>(used) * 2 * row_ints;
+    ScratchArray<int*> snapshots(static_cast<std::uint64_t>(used));
+    ScratchArray<int> block(block_ints);
+    ScratchArray<double> gains(static_cast<std::uint64_t>(length));
+    for (int p = 0; p < used; p++) {
+        int* snapshot = block.get() + static_cast<std::size_t>(p) * 2 * row_ints;
+        snapshots[p] = snapshot;
+        std::memcpy(snapshot, rows[2], sizeof(int) * row_ints);
+        std::memcpy(snapshot + row_ints, rows[3], sizeof(int) * row_ints);
+        const int to = std::min(end, start + (p + 1) * chunk - 1);
+        for (int i = start + p * chunk; i <= to; i++) move_target(rows[2], rows[3], i);
+    }
+    GainScan scan{att, start, end, chunk, t_max, n, row1_entropy, ctx->subset_entropy,
+                  snapshots.get(), gains.get()};
+    // The parts replay the snapshots; a copy of the chunk starts rebuilds
+    // the counts at the chosen cut.
+    ScratchArray<int> starts(block_ints);
+    std::memcpy(starts.get(), block.get(), sizeof(int) * static_cast<std::size_t>(block_ints));
+    run_parts(used, scan_gains_part, &scan);
+    BestCut best{-NO_GAIN, -1, 0};
+    int last_cut = -1;
+    for (int i = start; i <= end; i++) {
+        const double g = gains[static_cast<std::size_t>(i - start)];
+        if (g == -HUGE_VAL) continue;
+        last_cut = i;
+        if (g > best.gain + NO_GAIN) {
+            best.gain = g;
+            best.cut = i;
+        }
+    }
+    if (last_cut >= 0) {
+        ctx->branch_totals[2] = last_cut - k + 1;
+        ctx->branch_totals[3] = last - last_cut;
+    }
+    if (best.cut >= 0) {
+        const int part = (best.cut - start) / chunk;
+        int* left = ctx->best_branch_target_counts[2];
+        int* right = ctx->best_branch_target_counts[3];
+        const int* snapshot = starts.get() + static_cast<std::size_t>(part) * 2 * row_ints;
+        std::memcpy(left + 1, snapshot + 1, sizeof(int) * static_cast<std::size_t>(t_max));
+        std::memcpy(right + 1, snapshot + row_ints + 1, sizeof(int) * static_cast<std::size_t>(t_max));
+        for (int i = start + part * chunk; i <= best.cut; i++) move_target(left, right, i);
+        std::memcpy(ctx->best_branch_target_counts[1] + 1, rows[1] + 1, sizeof(int) * static_cast<std::size_t>(t_max));
+        const int totals[4] = {0, k - first, best.cut - k + 1, last - best.cut};
+        best.split_info = compute_total_entropy(totals, 1, 3) / n;
+    }
+    return best;
+}
+
 }  // namespace
 
 float round_threshold(float lo, float hi) {
@@ -251,69 +324,10 @@ void evaluate_threshold_split_discrete_target(int att, int first, int last, Path
     const int scan_end = bound >= start ? static_cast<int>(std::floor(bound)) : start - 1;
     const int parts = parallel_parts();
     if (parts > 1 && scan_end - start + 1 >= PARALLEL_SCAN_MIN) {
-        const int length = scan_end - start + 1;
-        const int chunk = (length + parts - 1) / parts;
-        const int used = (length + chunk - 1) / chunk;
-        const std::size_t row_ints = static_cast<std::size_t>(t_max) + 1;
-        struct Buffers {
-            int** snapshots = nullptr;
-            int* block = nullptr;
-            double* gains = nullptr;
-            ~Buffers() {
-                std::free(snapshots);
-                std::free(block);
-                std::free(gains);
-            }
-        } buffers;
-        buffers.snapshots = calloc_array<int*>(static_cast<std::uint64_t>(used));
-        buffers.block = calloc_array<int>(static_cast<std::uint64_t>(used) * 2 * row_ints);
-        buffers.gains = calloc_array<double>(static_cast<std::uint64_t>(length));
-        for (int p = 0; p < used; p++) {
-            int* snapshot = buffers.block + static_cast<std::size_t>(p) * 2 * row_ints;
-            buffers.snapshots[p] = snapshot;
-            std::memcpy(snapshot, rows[2], sizeof(int) * row_ints);
-            std::memcpy(snapshot + row_ints, rows[3], sizeof(int) * row_ints);
-            const int to = std::min(scan_end, start + (p + 1) * chunk - 1);
-            for (int i = start + p * chunk; i <= to; i++) move_target(rows[2], rows[3], i);
-        }
-        GainScan scan{att, start, scan_end, chunk, t_max, n, row1_entropy, ctx->subset_entropy,
-                      buffers.snapshots, buffers.gains};
-        // The snapshots are replayed by the parts; keep a copy of the chunk
-        // starts to rebuild the counts at the chosen cut.
-        int* starts = calloc_array<int>(static_cast<std::uint64_t>(used) * 2 * row_ints);
-        std::memcpy(starts, buffers.block, sizeof(int) * static_cast<std::size_t>(used) * 2 * row_ints);
-        struct Free {
-            int* p;
-            ~Free() { std::free(p); }
-        } free_starts{starts};
-        run_parts(used, scan_gains_part, &scan);
-        int last_cut = -1;
-        for (int i = start; i <= scan_end; i++) {
-            const double g = buffers.gains[i - start];
-            if (g == -HUGE_VAL) continue;
-            last_cut = i;
-            if (g > best + NO_GAIN) {
-                best = g;
-                cut = i;
-            }
-        }
-        if (last_cut >= 0) {
-            ctx->branch_totals[2] = last_cut - k + 1;
-            ctx->branch_totals[3] = last - last_cut;
-        }
-        if (cut >= 0) {
-            const int part = (cut - start) / chunk;
-            int* left = ctx->best_branch_target_counts[2];
-            int* right = ctx->best_branch_target_counts[3];
-            const int* snapshot = starts + static_cast<std::size_t>(part) * 2 * row_ints;
-            std::memcpy(left + 1, snapshot + 1, sizeof(int) * static_cast<std::size_t>(t_max));
-            std::memcpy(right + 1, snapshot + row_ints + 1, sizeof(int) * static_cast<std::size_t>(t_max));
-            for (int i = start + part * chunk; i <= cut; i++) move_target(left, right, i);
-            std::memcpy(ctx->best_branch_target_counts[1] + 1, rows[1] + 1,
-                        sizeof(int) * static_cast<std::size_t>(t_max));
-            const int totals[4] = {0, k - first, cut - k + 1, last - cut};
-            best_split_info = compute_total_entropy(totals, 1, 3) / n;
-        }
+        const BestCut found = scan_cuts_in_parallel(att, first, k, start, scan_end, last, row1_entropy, parts, ctx);
+        best = found.gain;
+        cut = found.cut;
+        best_split_info = found.split_info;
     } else {
         for (int i = start; i <= bound; i++) {
             const int t = value_code(cases[i][0]);

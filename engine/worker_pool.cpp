@@ -222,17 +222,18 @@ void free_int_table(int** table) {
     std::free(table);
 }
 
+// The scratch of a context grows with max_discr_val and max_att, never
+// with their squares; the tables of a node's discrete candidates are made
+// for each node (tabulate_discrete_attributes).
 void allocate_context(PathContext* ctx) {
     const int d = max_discr_val + 1;
     const std::uint64_t atts = static_cast<std::uint64_t>(max_att) + 1;
-    ctx->branch_target_counts = int_table(max_discr_val + 2, d);
+    ctx->branch_target_counts = int_table(4, d);
     ctx->best_branch_target_counts = int_table(4, d);
     ctx->branch_totals = calloc_array<int>(static_cast<std::uint64_t>(d));
     ctx->target_counts = calloc_array<int>(static_cast<std::uint64_t>(d));
-    ctx->left_set = zeroed_bytes(d);
+    ctx->branch_row = calloc_array<int>(static_cast<std::uint64_t>(d));
     ctx->allowed_values = zeroed_bytes(d);
-    ctx->code_sum = calloc_array<double>(static_cast<std::uint64_t>(d));
-    ctx->code_sumsq = calloc_array<double>(static_cast<std::uint64_t>(d));
     ctx->att_uses = calloc_array<int>(atts);
     ctx->candidates = calloc_array<int>(atts);
     ctx->gain = calloc_array<double>(atts);
@@ -240,17 +241,9 @@ void allocate_context(PathContext* ctx) {
     ctx->threshold = calloc_array<float>(atts);
     ctx->best_bits = calloc_array<std::uint8_t*>(atts);
     ctx->best_bits[0] = zeroed_bytes((max_discr_val >> 3) + 1);
-    ctx->joint_counts = calloc_array<int**>(atts);
-    ctx->code_target_sum = calloc_array<double*>(atts);
-    ctx->code_target_sumsq = calloc_array<double*>(atts);
-    for (int a = 1; a <= max_att; a++) {
-        if (!is_discrete_att(a)) continue;
-        ctx->best_bits[a] = zeroed_bytes(value_bits_bytes(a));
-        if (special_status[a] & SSTAT_IGNORED) continue;
-        ctx->joint_counts[a] = int_table(max_att_val[a] + 1, d);
-        ctx->code_target_sum[a] = calloc_array<double>(static_cast<std::uint64_t>(d));
-        ctx->code_target_sumsq[a] = calloc_array<double>(static_cast<std::uint64_t>(d));
-    }
+    ctx->joint_counts = calloc_array<JointCounts>(atts);
+    for (int a = 1; a <= max_att; a++)
+        if (is_discrete_att(a)) ctx->best_bits[a] = zeroed_bytes(value_bits_bytes(a));
     if (save_analysis) {
         ctx->text = static_cast<char*>(calloc_or_die(1000, 1));
         ctx->text_capacity = 1000;
@@ -263,10 +256,8 @@ void free_context(PathContext* ctx) {
     free_int_table(ctx->best_branch_target_counts);
     std::free(ctx->branch_totals);
     std::free(ctx->target_counts);
-    std::free(ctx->left_set);
+    std::free(ctx->branch_row);
     std::free(ctx->allowed_values);
-    std::free(ctx->code_sum);
-    std::free(ctx->code_sumsq);
     std::free(ctx->att_uses);
     std::free(ctx->candidates);
     std::free(ctx->gain);
@@ -275,14 +266,8 @@ void free_context(PathContext* ctx) {
     if (ctx->best_bits)
         for (int a = 0; a <= max_att; a++) std::free(ctx->best_bits[a]);
     std::free(ctx->best_bits);
-    for (int a = 1; a <= max_att; a++) {
-        if (ctx->joint_counts) free_int_table(ctx->joint_counts[a]);
-        if (ctx->code_target_sum) std::free(ctx->code_target_sum[a]);
-        if (ctx->code_target_sumsq) std::free(ctx->code_target_sumsq[a]);
-    }
     std::free(ctx->joint_counts);
-    std::free(ctx->code_target_sum);
-    std::free(ctx->code_target_sumsq);
+    release_node_tables(ctx);
     for (int i = 0; i < ctx->path_capacity; i++) std::free(ctx->path[i].value_bits);
     std::free(ctx->path);
     std::free(ctx->text);
@@ -372,11 +357,7 @@ void run_parts(int parts, PartBody body, void* argument) {
         body(argument, 0);
         return;
     }
-    struct Block {
-        PartJob* jobs;
-        ~Block() { std::free(jobs); }
-    } block{calloc_array<PartJob>(static_cast<std::uint64_t>(parts))};
-    PartJob* jobs = block.jobs;
+    ScratchArray<PartJob> jobs(static_cast<std::uint64_t>(parts));
     JobGroup group;
     run_owner_share(&group, [&] {
         for (int p = 1; p < parts; p++) {
