@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine_tables.h"
@@ -11,16 +12,23 @@ struct Split {
     double gain;
     double split_info;
     float threshold;
-    int bits;  // first byte of the attribute's bit set
+    int bits;          // first byte of the attribute's bit set
+    std::string text;  // records of the branch tests
+    bool listed;       // the candidate's table listed its cells
+    bool operator==(const Split&) const = default;
 };
 
 // Scores attribute 2 as a candidate of the node of all cases, the target
-// being attribute 1; no branch is tested (a fraction just below 1 keeps mf
-// at 34.99...).
-Split score_candidate(const std::vector<TestAttribute>& atts, const std::vector<std::vector<AttValue>>& rows) {
+// being attribute 1. Unless test_branches is set no branch is tested (a
+// fraction just below 1 keeps mf at 34.99...); with it the records of the
+// branch tests are kept.
+Split score_candidate(const std::vector<TestAttribute>& atts, const std::vector<std::vector<AttValue>>& rows,
+                      bool test_branches = false) {
     build_tables(atts, rows);
     worker_count = 1;
-    save_analysis = 0;
+    save_analysis = test_branches;
+    description_count = 0;
+    minabnorm = 8;
     max_conditions = 4;
     prepare_checking();
     target_att = 1;
@@ -41,10 +49,11 @@ Split score_candidate(const std::vector<TestAttribute>& atts, const std::vector<
         ctx->subset_entropy = compute_total_entropy(ctx->target_counts, 1, max_att_val[1]) / (max_case + 1);
     }
     tabulate_discrete_attributes(0, max_case, 0, ctx);
-    ctx->sampling_fraction = 0.9999;
+    ctx->sampling_fraction = test_branches ? 1 : 0.9999;
     ctx->gain[2] = -1;
     evaluate_split_attribute(2, 0, max_case, ctx);
-    const Split s{ctx->gain[2], ctx->split_info[2], ctx->threshold[2], ctx->best_bits[2][0]};
+    const Split s{ctx->gain[2], ctx->split_info[2], ctx->threshold[2], ctx->best_bits[2][0],
+                  ctx->text ? ctx->text : "", ctx->joint_counts[2].row_start != nullptr};
     release_set_up();
     return s;
 }
@@ -61,6 +70,20 @@ TEST(DiscreteSplits, GreedyGroupingKeepsTheEarlierOfNearEqualGroupings) {
     const Split s = score_candidate({{"y"}, {"v", 5}}, rows);
     EXPECT_GT(s.gain, 1e-6);
     EXPECT_EQ(s.bits, (1 << 2) | (1 << 4));
+    EXPECT_EQ(s.threshold, 2.0f);
+}
+
+// Codes 2, 3, 4 with target means 9, 9 and 5: of the two highest means the
+// lower code leaves the left set first, so the right side grows {2}, then
+// {2, 3}, which separates the means fully: left {4}, threshold 3 - 1.
+TEST(DiscreteSplits, GreedyGroupingMovesTheLowerCodeOfEqualMeansFirst) {
+    std::vector<std::vector<AttValue>> rows;
+    const float means[3] = {9, 9, 5};
+    for (int c = 2; c <= 4; c++)
+        for (int i = 0; i < 40; i++) rows.push_back({cont(means[c - 2] + 0.01f * (i % 4)), code(c)});
+    const Split s = score_candidate({{"y"}, {"v", 5}}, rows);
+    EXPECT_GT(s.gain, 1e-6);
+    EXPECT_EQ(s.bits, 1 << 4);
     EXPECT_EQ(s.threshold, 2.0f);
 }
 
@@ -108,6 +131,33 @@ TEST(DiscreteSplits, SplitByValueNeedsTwoLargeCodes) {
     rows.clear();
     for (int i = 0; i < 80; i++) rows.push_back({code(2 + i % 2), code(4)});
     EXPECT_EQ(score_candidate({{"t", 3}, {"v", 5}}, rows).gain, -1);
+}
+
+// A discrete target of codes 2 and 3 and a candidate of codes 2..4 and N/A:
+// code 2 holds 150 cases of target 2 and one of 3, code 3 the reverse, code
+// 4 a mix, N/A 40 cases of target 2. Declared with 5 codes the candidate's
+// table has dense rows; declared with 400 (codes 6..400 unused) it lists its
+// cells. The value split and the ordered cut, with the records of their
+// branch tests (which mark the odd case of codes 2 and 3), are the same
+// bits either way.
+TEST(DiscreteSplits, ListedTableScoresAndTestsAsDenseRows) {
+    std::vector<std::vector<AttValue>> rows;
+    for (int c = 2; c <= 3; c++) {
+        for (int i = 0; i < 150; i++) rows.push_back({code(c), code(c)});
+        rows.push_back({code(5 - c), code(c)});
+    }
+    for (int i = 0; i < 80; i++) rows.push_back({code(2 + i % 2), code(4)});
+    for (int i = 0; i < 40; i++) rows.push_back({code(2), NA_VALUE_BITS});
+    for (const std::uint8_t status : {std::uint8_t{0}, SSTAT_ORDERED}) {
+        const Split dense = score_candidate({{"t", 3}, {"v", 5, status}}, rows, true);
+        Split listed = score_candidate({{"t", 3}, {"v", 400, status}}, rows, true);
+        EXPECT_FALSE(dense.listed);
+        EXPECT_TRUE(listed.listed);
+        listed.listed = false;
+        EXPECT_GT(dense.gain, 1e-6) << "status " << int{status};
+        EXPECT_NE(dense.text.find("\n21 151 "), std::string::npos) << dense.text;
+        EXPECT_TRUE(dense == listed) << "status " << int{status} << "\n" << dense.text << "\n" << listed.text;
+    }
 }
 
 }  // namespace
