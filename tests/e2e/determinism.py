@@ -2,11 +2,14 @@
 """The check repeats exactly: a generated data set of 100,000 cases with
 planted conditional anomalies (bench/make_dataset.py) is checked twice, and
 standard output (less the banner date and the time line), the .sift file
-and the .list file must be the same bytes.
+and the .list file must be the same bytes. With --values the data set is
+one with long value lists instead (bench/make_high_cardinality.py: a list
+of that many values, a second list that follows it, a continuous attribute
+that follows the second).
 
     determinism.py --checker PROGRAM [--emulator WORD...] --scratch DIR
                    --compare workers | --compare platforms --reference NATIVE-PROGRAM
-                   [--cases N] [--atts N]
+                   [--cases N] [--atts N | --values V]
 
 --compare workers checks with all workers and with one (taskset -c 0);
 --compare platforms checks with the checker (under the emulator, such as
@@ -58,6 +61,7 @@ def main():
     ap.add_argument("--reference", default="")
     ap.add_argument("--cases", type=int, default=100000)
     ap.add_argument("--atts", type=int, default=12)
+    ap.add_argument("--values", type=int, default=0)
     args = ap.parse_args()
     if args.compare == "platforms":
         if not args.reference:
@@ -69,9 +73,14 @@ def main():
 
     folder = os.path.abspath(args.scratch)
     os.makedirs(folder, exist_ok=True)
-    stem = "planted"
-    subprocess.run([sys.executable, os.path.join(TOP, "bench", "make_dataset.py"), stem,
-                    str(args.cases), str(args.atts)], cwd=folder, check=True)
+    if args.values:
+        stem = "lists"
+        generator = [os.path.join(TOP, "bench", "make_high_cardinality.py"), stem, str(args.cases),
+                     str(args.values)]
+    else:
+        stem = "planted"
+        generator = [os.path.join(TOP, "bench", "make_dataset.py"), stem, str(args.cases), str(args.atts)]
+    subprocess.run([sys.executable] + generator, cwd=folder, check=True)
     checker = args.emulator + [os.path.abspath(args.checker)]
     if args.compare == "workers":
         runs = {"all workers": run(checker, folder, stem, "all"),
