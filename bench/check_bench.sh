@@ -9,9 +9,16 @@
 # report and .list, and prints one line: cases, attributes, seconds with 1
 # and with all workers, the speed-up, cases per second (all workers), peak
 # memory and the recall of the planted anomalies (share of them in .list).
+#
+# With QUORVEX_REFERENCE set to the checker of another build, each size also
+# runs that checker, its runs alternating with the checker's (reference one
+# worker, checker one worker, reference all, checker all) so that both meet
+# the same load; its report and .list must be the same, and its line follows
+# the checker's, marked "ref".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 checker=${QUORVEX:-$top/build/quorvex}
+reference=${QUORVEX_REFERENCE:-}
 dir=${BENCH_DIR:-/tmp/quorvex-bench}
 mkdir -p "$dir"
 [ $# -eq 0 ] && set -- 100000 20
@@ -21,27 +28,37 @@ while [ $# -gt 0 ]; do
   stem=g${cases}x${atts}
   ( cd "$dir"
     [ -f $stem.data ] || python3 "$top/bench/make_dataset.py" $stem "$cases" "$atts"
-    run() {  # label taskset-prefix...
-      local label=$1; shift
-      /usr/bin/time -f "%e %M" -o $stem.$label.time "$@" "$checker" -f $stem -s -r > $stem.$label.out
+    run() {  # label program taskset-prefix...
+      local label=$1 program=$2; shift 2
+      /usr/bin/time -f "%e %M" -o $stem.$label.time "$@" "$program" -f $stem -s -r > $stem.$label.out
       cp $stem.list $stem.$label.list
+      grep -v -e '^Quorvex' -e '^Time:' $stem.$label.out > $stem.$label.cmp
     }
-    run one taskset -c 0
-    run all
-    grep -v -e '^Quorvex' -e '^Time:' $stem.one.out > $stem.one.cmp
-    grep -v -e '^Quorvex' -e '^Time:' $stem.all.out > $stem.all.cmp
-    cmp -s $stem.one.cmp $stem.all.cmp && cmp -s $stem.one.list $stem.all.list ||
-      { echo "$stem: 1 worker and all workers differ"; exit 1; }
-    read -r t1 m1 < $stem.one.time
-    read -r tn mn < $stem.all.time
-    python3 - "$cases" "$atts" "$t1" "$tn" "$m1" "$mn" $stem.truth $stem.all.list <<'PY'
+    same() {  # label label
+      cmp -s $stem.$1.cmp $stem.$2.cmp && cmp -s $stem.$1.list $stem.$2.list
+    }
+    line() {  # one-label all-label mark
+      read -r t1 m1 < $stem.$1.time
+      read -r tn mn < $stem.$2.time
+      python3 - "$cases" "$atts" "$t1" "$tn" "$m1" "$mn" $stem.truth $stem.$2.list "$3" <<'PY'
 import sys
 cases, atts, t1, tn, m1, mn = int(sys.argv[1]), int(sys.argv[2]), *map(float, sys.argv[3:7])
 truth = {int(l) for l in open(sys.argv[7]) if l.strip()}
 found = {int(l) for l in open(sys.argv[8]) if l.strip()}
 recall = len(truth & found) / len(truth) if truth else 1.0
-print("%9d %5d %9.1f %9.1f %8.2f %10.0f %9.0f %6.0f%%" % (cases, atts, t1, tn, t1 / tn, cases / tn,
-      max(m1, mn) / 1024, 100 * recall))
+print("%9d %5d %9.1f %9.1f %8.2f %10.0f %9.0f %6.0f%%%s" % (cases, atts, t1, tn, t1 / tn, cases / tn,
+      max(m1, mn) / 1024, 100 * recall, sys.argv[9]))
 PY
+    }
+    [ -n "$reference" ] && run ref-one "$reference" taskset -c 0
+    run one "$checker" taskset -c 0
+    [ -n "$reference" ] && run ref-all "$reference"
+    run all "$checker"
+    same one all || { echo "$stem: 1 worker and all workers differ"; exit 1; }
+    line one all ""
+    if [ -n "$reference" ]; then
+      same ref-one all && same ref-all all || { echo "$stem: the reference differs"; exit 1; }
+      line ref-one ref-all "  ref"
+    fi
   )
 done
