@@ -52,7 +52,9 @@ void evaluate_continuous_on_sample(int start, int last, int depth, bool second, 
 
 // The tables of a node. Every candidate's table is sized by its own value
 // count V and the target's T, never by max_discr_val; all of them lie in
-// one zeroed block (node_tables), each piece starting on 8 bytes:
+// one zeroed block (node_tables), each piece starting on 8 bytes and each
+// candidate's table on a cache line of its own, so that the threads of a
+// split tabulation, which write different candidates, share no line:
 //
 //   target       pieces of a candidate                       ints or doubles
 //   continuous   code_cases, code_target_sum, _sumsq         3 (V + 1)
@@ -63,6 +65,9 @@ void evaluate_continuous_on_sample(int start, int last, int depth, bool second, 
 // entries bound the cells of a node of n cases that are not zero.
 std::uint64_t piece(std::uint64_t bytes) { return (bytes + 7) & ~static_cast<std::uint64_t>(7); }
 
+constexpr std::uint64_t CACHE_LINE = 64;
+std::uint64_t whole_lines(std::uint64_t bytes) { return (bytes + CACHE_LINE - 1) & ~(CACHE_LINE - 1); }
+
 bool dense_rows(int v_max, int t_max, int n) {
     const std::uint64_t cells = (static_cast<std::uint64_t>(v_max) + 1) * (static_cast<std::uint64_t>(t_max) + 1);
     return cells <= 2 * static_cast<std::uint64_t>(n) + static_cast<std::uint64_t>(v_max) + 2;
@@ -71,10 +76,11 @@ bool dense_rows(int v_max, int t_max, int n) {
 std::uint64_t table_bytes(int v_max, int t_max, int n, bool continuous_target) {
     const std::uint64_t codes = static_cast<std::uint64_t>(v_max) + 1;
     const std::uint64_t counts = piece(codes * sizeof(int));
-    if (continuous_target) return counts + 2 * piece(codes * sizeof(double));
+    if (continuous_target) return whole_lines(counts + 2 * piece(codes * sizeof(double)));
     if (dense_rows(v_max, t_max, n))
-        return counts + piece(codes * sizeof(int*)) + piece(codes * (static_cast<std::uint64_t>(t_max) + 1) * sizeof(int));
-    return counts + piece((codes + 1) * sizeof(int)) + 2 * piece(static_cast<std::uint64_t>(n) * sizeof(int));
+        return whole_lines(counts + piece(codes * sizeof(int*)) +
+                           piece(codes * (static_cast<std::uint64_t>(t_max) + 1) * sizeof(int)));
+    return whole_lines(counts + piece((codes + 1) * sizeof(int)) + 2 * piece(static_cast<std::uint64_t>(n) * sizeof(int)));
 }
 
 // Hands out the pieces of the block in order.
@@ -84,6 +90,10 @@ struct BlockCursor {
         T* p = reinterpret_cast<T*>(next);
         next += piece(count * sizeof(T));
         return p;
+    }
+    void next_line() {
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(next);
+        next += whole_lines(at) - at;
     }
 };
 
@@ -217,10 +227,12 @@ void tabulate_discrete_attributes(int first, int last, int depth, PathContext* c
         listed = listed || (!continuous && !dense_rows(max_att_val[a], t_max, n));
     }
     if (k_count == 0) return;
-    ctx->node_tables = calloc_array<std::uint8_t>(bytes);
+    ctx->node_tables = calloc_array<std::uint8_t>(bytes + CACHE_LINE);
     BlockCursor block{ctx->node_tables};
-    for (int c = 0; c < k_count; c++)
+    for (int c = 0; c < k_count; c++) {
+        block.next_line();
         lay_out_table(&ctx->joint_counts[ctx->candidates[c]], ctx->candidates[c], t_max, n, continuous, &block);
+    }
 
     // For the listed tables, the node's cases by target code (codes 1..T).
     ScratchArray<CaseRecord> by_target(listed ? static_cast<std::uint64_t>(n) : 0);
