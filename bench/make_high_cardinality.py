@@ -8,7 +8,8 @@ Writes STEM.names, STEM.data and STEM.truth (the case numbers, counted from
 "discrete N" or continuous, as columns such as postcodes and product codes
 are:
 
-  place   a list of VALUES values, skewed (a few are common, most are rare)
+  place   a list of VALUES values, skewed (a few are common, most are rare),
+          each of which occurs once among the first VALUES cases
   area    a list of SECOND values (default VALUES / 5, at least 2) that
           follows place: every place lies in one area
   amount  continuous, follows area: each area has its own level, and an
@@ -37,6 +38,8 @@ def main():
     low = min(range(second), key=lambda a: level[a])
     high = max(range(second), key=lambda a: level[a])
     far = [low if level[a] - level[low] > level[high] - level[a] else high for a in range(second)]
+    first_places = list(range(values))
+    rng.shuffle(first_places)
     with open(stem + ".names", "w") as f:
         f.write("amount.\n\n")
         f.write("place: discrete %d.\n" % values)
@@ -46,7 +49,10 @@ def main():
     rate = 1.0 / 2000
     with open(stem + ".data", "w") as f:
         for case in range(cases):
-            place = min(values - 1, int(values * rng.random() ** 2))
+            if case < values:
+                place = first_places[case]
+            else:
+                place = min(values - 1, int(values * rng.random() ** 2))
             area = area_of[place]
             amount_area = area
             if rng.random() < rate:
