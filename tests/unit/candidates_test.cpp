@@ -54,7 +54,9 @@ void build_node(bool continuous_target) {
     build_tables(atts, rows);
 }
 
-Tables tabulate_with(int workers, bool continuous_target) {
+// The node of all cases tabulated on main_context, with the given workers
+// for the split tabulation; release_set_up frees it.
+PathContext* tabulate_node(int workers, bool continuous_target) {
     build_node(continuous_target);
     worker_count = workers;
     save_analysis = 0;
@@ -62,8 +64,12 @@ Tables tabulate_with(int workers, bool continuous_target) {
     prepare_checking();
     target_att = 1;
     for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
-    PathContext* ctx = main_context;
-    tabulate_discrete_attributes(0, max_case, 0, ctx);
+    tabulate_discrete_attributes(0, max_case, 0, main_context);
+    return main_context;
+}
+
+Tables tabulate_with(int workers, bool continuous_target) {
+    const PathContext* ctx = tabulate_node(workers, continuous_target);
     Tables t;
     for (int a = 2; a <= max_att; a++) {
         const JointCounts& table = ctx->joint_counts[a];
@@ -91,15 +97,7 @@ TEST(TabulateDiscreteAttributes, SameTablesForAnyWorkerCount) {
 // cases; a code's total leaves out the cases of target code 0, which no
 // entropy reads; a listed code's entries come in increasing target code.
 TEST(TabulateDiscreteAttributes, TablesHoldTheCountsOfTheNode) {
-    build_node(false);
-    worker_count = 8;
-    save_analysis = 0;
-    max_conditions = 4;
-    prepare_checking();
-    target_att = 1;
-    for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
-    PathContext* ctx = main_context;
-    tabulate_discrete_attributes(0, max_case, 0, ctx);
+    const PathContext* ctx = tabulate_node(8, false);
     for (int a = 2; a <= max_att; a++) {
         const JointCounts& table = ctx->joint_counts[a];
         EXPECT_EQ(table.rows == nullptr, max_att_val[a] == 30000) << "attribute " << a;
