@@ -39,7 +39,7 @@ while [ $# -gt 0 ]; do
       local status=0
       /usr/bin/time -f "%e %M" -o $stem.$label.time "$@" -f $stem -r > $stem.$label.out || status=$?
       grep -v -e '^Quorvex' -e '^Time:' $stem.$label.out > $stem.$label.cmp || true
-      sed -E 's/^(id="[^"]*)[0-9]+-[0-9][0-9]-[0-9][0-9]"/\1"/' $stem.sift > $stem.$label.sift 2>/dev/null || true
+      sed -E 's/^(id="Quorvex [^ ]+ )[0-9]+-[0-9][0-9]-[0-9][0-9]"/\1"/' $stem.sift > $stem.$label.sift 2>/dev/null || true
       cp $stem.list $stem.$label.list 2>/dev/null || : > $stem.$label.list
       return $status
     }

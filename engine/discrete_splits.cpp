@@ -102,18 +102,13 @@ void evaluate_subset_split_continuous_target(int att, int first, int last, PathC
 }
 
 // compute_total_entropy of row v of a table, target codes 1..T. A listed
-// row holds the same non-zero counts in the same order, and the counts of 0
-// that it leaves out add exactly nothing, so the result is the same bits.
+// row holds the same non-zero counts in the same order, so the result is the
+// same bits (EntropySum).
 double row_entropy(const JointCounts& table, int v) {
     if (table.rows) return compute_total_entropy(table.rows[v], 1, max_att_val[target_att]);
-    int s = 0;
-    double x = 0;
-    for (int e = table.row_start[v]; e < table.row_start[v + 1]; e++) {
-        const int c = table.cell_cases[e];
-        s += c;
-        if (c > 1) x += c * log2_table[c];
-    }
-    return s * log2_table[s] - x;
+    EntropySum sum;
+    for (int e = table.row_start[v]; e < table.row_start[v + 1]; e++) sum.add(table.cell_cases[e]);
+    return sum.total();
 }
 
 // Adds sign x row v of a table to the dense row `to` (target codes 1..T).
@@ -167,7 +162,7 @@ void evaluate_value_split_discrete_target(int att, int first, int last, PathCont
     double sum = 0;
     for (int v = 1; v <= v_max; v++)
         if (totals[v] > 0) sum += row_entropy(table, v);
-    ctx->gain[att] = ctx->subset_entropy - sum / n;
+    ctx->gain[att] = information_gain(ctx->subset_entropy, sum, n);
     ctx->split_info[att] = compute_total_entropy(totals, 1, v_max) / n;
     if (ctx->gain[att] <= NO_GAIN) ctx->gain[att] = -1;
     if (ctx->sampling_fraction >= 1 && ctx->gain[att] > NO_GAIN)

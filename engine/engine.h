@@ -442,8 +442,29 @@ WorkingSums sum_working_values(int first, int last);
 // rounding makes the squared deviations negative.
 double compute_standard_deviation(int n, double s, double ss);
 double compute_sd_reduction(PathContext* ctx);
-double compute_information_gain(int rows, int n, PathContext* ctx);
+// The entropy of a set of counts, in bits times their total: s log2 s
+// less the sum of c log2 c, the counts added one at a time in their order.
+// A count of 0 or 1 adds exactly 0 (log2 of 1 is 0): skipping it leaves
+// every bit of the sum as it is, so a list of a row's non-zero counts gives
+// the same bits as the whole row.
+struct EntropySum {
+    int s = 0;
+    double x = 0;
+    void add(int c) {
+        s += c;
+        if (c > 1) x += c * log2_table[c];
+    }
+    double total() const { return s * log2_table[s] - x; }
+};
+// Over counts[lo..hi].
 double compute_total_entropy(const int* counts, int lo, int hi);
+// The gain of a split of n cases whose branches' entropies add up to
+// branch_entropy (a sum in branch order, starting at 0).
+inline double information_gain(double subset_entropy, double branch_entropy, int n) {
+    return subset_entropy - branch_entropy / n;
+}
+// Over rows 1..rows of branch_target_counts; -1 for n = 0.
+double compute_information_gain(int rows, int n, PathContext* ctx);
 float round_threshold(float lo, float hi);
 void evaluate_threshold_split_continuous_target(int att, int first, int last, PathContext* ctx);
 void evaluate_threshold_split_discrete_target(int att, int first, int last, PathContext* ctx);

@@ -78,16 +78,9 @@ double compute_sd_reduction(PathContext* ctx) {
 }
 
 double compute_total_entropy(const int* counts, int lo, int hi) {
-    int s = 0;
-    double x = 0;
-    for (int i = lo; i <= hi; i++) {
-        const int c = counts[i];
-        s += c;
-        // A count of 0 or 1 adds exactly 0 (log2 of 1 is 0): skipping it
-        // leaves every bit of the sum as it is.
-        if (c > 1) x += c * log2_table[c];
-    }
-    return s * log2_table[s] - x;
+    EntropySum sum;
+    for (int i = lo; i <= hi; i++) sum.add(counts[i]);
+    return sum.total();
 }
 
 double compute_information_gain(int rows, int n, PathContext* ctx) {
@@ -95,7 +88,7 @@ double compute_information_gain(int rows, int n, PathContext* ctx) {
     const int t_max = max_att_val[target_att];
     double sum = 0;
     for (int r = 1; r <= rows; r++) sum += compute_total_entropy(ctx->branch_target_counts[r], 1, t_max);
-    return ctx->subset_entropy - sum / n;
+    return information_gain(ctx->subset_entropy, sum, n);
 }
 
 namespace {
@@ -108,7 +101,7 @@ double gain_of_rows(double row1_entropy, const int* left, const int* right, int 
     double sum = row1_entropy;
     sum += compute_total_entropy(left, 1, t_max);
     sum += compute_total_entropy(right, 1, t_max);
-    return subset_entropy - sum / n;
+    return information_gain(subset_entropy, sum, n);
 }
 
 double information_gain_with_row1(double row1_entropy, int n, PathContext* ctx) {

@@ -194,11 +194,7 @@ void print_anomaly(int position, const AnomalyDescription* d, float score) {
 }  // namespace
 
 void report_anomalies() {
-    struct Chosen {
-        int* positions;
-        ~Chosen() { std::free(positions); }
-    } chosen_block{calloc_array<int>(static_cast<std::uint64_t>(max_case + 1))};
-    int* chosen = chosen_block.positions;
+    ScratchArray<int> chosen(static_cast<std::uint64_t>(max_case) + 1);
     // The checker's progress file gets the phase; so does the workbench's
     // status bar in both kinds of run. The console inspector has no sink.
     set_progress_phase(PHASE_REPORTING);
