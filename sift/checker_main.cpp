@@ -57,23 +57,20 @@ void scan_checker_options(int argc, char** argv) {
             const char* end = nullptr;
             const double level = platform::parse_decimal(option_argument, &end, true);
             if (end == option_argument || *end != '\0') unrecognised_option();
-            const float as_float = static_cast<float>(level);
-            if (!std::isfinite(as_float)) {
-                // Beyond the float range, so beyond 0..100: echoed and
-                // refused as the number read (its float is an infinity,
-                // which is never printed), or as its text when even the
-                // double is one.
-                if (std::isfinite(level)) {
-                    out_printf("\tFiltering level %g%%\n", level);
-                    check_option_range(level, 0, 100);  // refuses: ends the run
-                } else {
-                    out_printf("\tFiltering level %s%%\n", option_argument);
-                    refuse_option_value(option_argument, 0, 100);
-                }
+            if (!std::isfinite(level)) {
+                // Beyond even the double range: echoed and refused as its text.
+                out_printf("\tFiltering level %s%%\n", option_argument);
+                refuse_option_value(option_argument, 0, 100);
             }
+            const float as_float = static_cast<float>(level);
+            // Echoed and checked as the float the run uses, or beyond the
+            // float range (never in 0..100) as the number read, since the
+            // float is an infinity, which is never printed. A float widens
+            // to double exactly, so it prints as itself.
+            const double shown = std::isfinite(as_float) ? as_float : level;
+            out_printf("\tFiltering level %g%%\n", shown);
+            check_option_range(shown, 0, 100);
             filtering_level = as_float;
-            out_printf("\tFiltering level %g%%\n", filtering_level);
-            check_option_range(filtering_level, 0, 100);
             minabnorm = minabnorm_for_level(filtering_level);
             break;
         }
