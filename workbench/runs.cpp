@@ -73,19 +73,27 @@ void run(RunKind kind, std::uintptr_t number) {
     const double start = get_time_seconds();
     reset_run_state();
     allocation_box_shown.store(false);
-    if (!open_report_file(check ? ".quor" : ".newquor")) {
-        show_error_box(ERROR_BOX_UNABLE_TO_OPEN, full_file_name(file_path).c_str());
-        finish_run(false, number);
-        return;
-    }
     run_context = RunContext{};
-    run_context.output = report_file;
-    run_context.output_failed = note_report_write_failure;
     run_context.allocation_notice = show_allocation_box;
     run_context.progress = &status_bar_progress;
     run_context.stop_requested = stop_poll;
     run_context.case_counter = show_case_counter;
     run_context.check_run = check;
+    // The report becomes the run's output, with its failure hook.
+    bool opened = false;
+    try {
+        opened = open_report_file(check ? ".quor" : ".newquor");
+    } catch (const RunEnd&) {
+        // Memory ran out while the report was opened: the allocation box
+        // has been shown, and no report exists.
+        finish_run(false, number);
+        return;
+    }
+    if (!opened) {
+        show_error_box(ERROR_BOX_UNABLE_TO_OPEN, full_file_name(file_path).c_str());
+        finish_run(false, number);
+        return;
+    }
     try {
         if (check) check_run_body(start);
         else inspect_run_body(start);
