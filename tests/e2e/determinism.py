@@ -96,6 +96,10 @@ def main():
             failed = True
     count = len(first["list"].split(b"\n")) - 1
     print("%d cases, %s against %s, %d cases listed" % (args.cases, first_label, second_label, count))
+    if count == 0:
+        # Two empty lists agree on nothing: every generated set lists cases.
+        print("no case listed")
+        failed = True
     if failed:
         print("0 passed, 1 failed")
         return 1

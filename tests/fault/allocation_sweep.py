@@ -36,22 +36,23 @@ Never a signal, never another status. The files left behind:
 import argparse
 import concurrent.futures
 import os
-import re
 import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+import run_fixture  # noqa: E402
+
 MESSAGE_8 = b"\n*** unable to allocate sufficient memory\n"
 MARKER = b"an earlier analysis\n"
-BANNER_DATE = re.compile(rb"(  \t)[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}\n")
-TIME_LINE = re.compile(rb"Time: \d+\.\d secs")
-SIFT_ID = re.compile(rb'^(id="Quorvex 2\.02 )\d+-\d\d-\d\d"', re.M)
 
 
+# The fixtures' masks of the banner date, the time line and the analysis id
+# (not their normalise, which also collapses the progress bars of .tmp).
 def normalise(data):
-    data = BANNER_DATE.sub(rb"\1<date>\n", data)
-    data = TIME_LINE.sub(b"Time: <t> secs", data)
-    return SIFT_ID.sub(rb'\1<date>"', data)
+    data = run_fixture.BANNER_DATE.sub(rb"\1<date>\n", data)
+    data = run_fixture.TIME_LINE.sub(b"Time: <t> secs", data)
+    return run_fixture.SIFT_ID.sub(rb'\1<date>"', data)
 
 
 def read(path):
@@ -114,8 +115,7 @@ class Sweep:
             subprocess.run([checker, "-f", self.stem], cwd=self.pristine, stdout=subprocess.DEVNULL, check=True)
             shutil.copy(os.path.join(self.pristine, self.stem + ".data"),
                         os.path.join(self.pristine, self.stem + ".cases"))
-            for suffix in (".tmp",):
-                os.remove(os.path.join(self.pristine, self.stem + suffix))
+            os.remove(os.path.join(self.pristine, self.stem + ".tmp"))
         else:
             with open(os.path.join(self.pristine, self.stem + ".sift"), "wb") as f:
                 f.write(MARKER)
@@ -275,6 +275,10 @@ def main():
             failures += 1
             if failures <= 20:
                 print("FAIL allocation %d of %d: %s" % (n, sweep.total, "; ".join(problems)))
+    if ended == 0:
+        # Every run completing means that nothing was made to fail.
+        failures += 1
+        print("FAIL no run ended with message 8: no allocation was made to fail")
     shutil.rmtree(sweep.scratch, ignore_errors=True)
     print("%s -f %s %s%s: %d allocations, %d runs: %d ended with message 8, %d completed unchanged "
           "(%d of them beyond their own count)" %

@@ -165,8 +165,6 @@ class Runner:
         folder = self.with_good_sift(name) if program == "quorvex-inspect" else self.folder(name)
         if data_set_cases:
             shutil.copy(os.path.join(folder, "ho.data"), os.path.join(folder, "ho.cases"))
-        if linked == "ho.sift":
-            os.remove(os.path.join(folder, "ho.sift")) if os.path.exists(os.path.join(folder, "ho.sift")) else None
         os.symlink(FULL, os.path.join(folder, linked))
         status, out, err = self.run(folder, program, arguments)
         problems = self.common(status, err)

@@ -3,7 +3,6 @@
 // output that cannot be written.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -95,25 +94,13 @@ TEST(Diagnostics, WorkerCountIsOneToEight) {
 namespace {
 
 // A folder of its own for the tests that make files.
-class DiagnosticsFiles : public ::testing::Test {
+class DiagnosticsFiles : public TempStemTest {
 protected:
-    void SetUp() override {
-        const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-        folder_ = std::filesystem::temp_directory_path() / ("quorvex_diagnostics_" + std::to_string(tick));
-        std::filesystem::create_directories(folder_);
-        stem_ = (folder_ / "set").string();
-        old_stem_ = file_stem;
-        file_stem = stem_.c_str();
-    }
+    DiagnosticsFiles() : TempStemTest("quorvex_diagnostics") {}
     void TearDown() override {
-        file_stem = old_stem_;
         run_context = RunContext{};
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
+        TempStemTest::TearDown();
     }
-    std::filesystem::path folder_;
-    std::string stem_;
-    const char* old_stem_ = nullptr;
 };
 
 int failures_reported = 0;

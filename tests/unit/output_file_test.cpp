@@ -4,7 +4,6 @@
 // error of an input file is message 0 too.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,21 +16,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class OutputFileTest : public ::testing::Test {
+class OutputFileTest : public TempStemTest {
 protected:
+    OutputFileTest() : TempStemTest("quorvex_output_file") {}
     void SetUp() override {
-        const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-        folder_ = fs::temp_directory_path() / ("quorvex_output_file_" + std::to_string(tick));
-        fs::create_directories(folder_);
-        stem_ = (folder_ / "set").string();
-        old_stem_ = file_stem;
-        file_stem = stem_.c_str();
+        TempStemTest::SetUp();
         error_count = 0;
-    }
-    void TearDown() override {
-        file_stem = old_stem_;
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
     std::string contents(const char* suffix) const {
         std::ifstream in(stem_ + suffix, std::ios::binary);
@@ -39,9 +29,6 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    fs::path folder_;
-    std::string stem_;
-    const char* old_stem_ = nullptr;
 };
 
 TEST_F(OutputFileTest, CompleteFileStaysAndAbandonedOneGoesUnlessKept) {

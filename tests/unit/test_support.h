@@ -34,6 +34,32 @@ inline std::filesystem::path unique_temp_path(const char* prefix) {
     return std::filesystem::temp_directory_path() / name;
 }
 
+// A test whose files lie in a folder of its own under the temporary folder
+// (unique_temp_path(prefix)): file_stem is `<folder>/set` while it runs, and
+// the folder goes at its end.
+class TempStemTest : public ::testing::Test {
+protected:
+    explicit TempStemTest(const char* prefix) : prefix_(prefix) {}
+    void SetUp() override {
+        folder_ = unique_temp_path(prefix_);
+        std::filesystem::create_directories(folder_);
+        stem_ = (folder_ / "set").string();
+        old_stem_ = file_stem;
+        file_stem = stem_.c_str();
+    }
+    void TearDown() override {
+        file_stem = old_stem_;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    std::filesystem::path folder_;
+    std::string stem_;
+
+private:
+    const char* prefix_;
+    const char* old_stem_ = nullptr;
+};
+
 // A temporary file opened for reading and writing in binary mode, gone once
 // it is closed. On Linux that is std::tmpfile. The Windows runtime's
 // tmpfile picks a name from the clock, deletes the file and creates it
