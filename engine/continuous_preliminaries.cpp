@@ -4,7 +4,6 @@
 // all equal, the heavy tails cut off with the limits they leave, and the
 // continuous test on the whole data. What it decides holds for the whole
 // check (has_na, log_scale, low_limit, high_limit).
-#include <cfloat>
 #include <cmath>
 #include <utility>
 
@@ -111,8 +110,8 @@ void prepare_continuous_attribute(int first) {
     high_limit[att] = raw_value(kept_last);
     if (save_analysis && (low_cut || high_cut)) {
         write_analysis_format("%d %d %.8g %.8g\n", REC_LIMITS, att,
-                              low_cut ? static_cast<double>(low_limit[att]) : -static_cast<double>(FLT_MAX),
-                              high_cut ? static_cast<double>(high_limit[att]) : static_cast<double>(FLT_MAX));
+                              low_cut ? static_cast<double>(low_limit[att]) : -static_cast<double>(NO_LIMIT),
+                              high_cut ? static_cast<double>(high_limit[att]) : static_cast<double>(NO_LIMIT));
     }
     test_continuous_subset(a, kept_last, true, main_context);
 }

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <atomic>
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +95,11 @@ extern std::uint8_t* has_missing;   // some case has a missing value
 extern std::uint8_t* has_na;        // some case has N/A
 extern float* low_limit;            // raw values of the first and last case kept after the tails
 extern float* high_limit;
+// A limit that sets nothing aside: the largest float. Record 3 gives -/+ it
+// for a tail the check did not cut, and an inspection starts every limit
+// at it, so it tests exactly the values the check tested.
+constexpr float NO_LIMIT = 3.4028235e38f;
+static_assert(NO_LIMIT == FLT_MAX);
 extern double* log2_table;          // 0..max_case + 1: log2(i), 0 for 0 and 1
 extern double* random_table;        // pre-drawn uniform numbers in [0, 1), read from entry 0
 extern int random_table_size;

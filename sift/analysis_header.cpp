@@ -619,8 +619,9 @@ void read_att_entry() {
     reading.has_elts = false;
     reading.def_value = DefinitionValue::invalid;
     att_name[a] = copy_text(name);
-    low_limit[a] = -1e38f;
-    high_limit[a] = 1e38f;
+    // Record 3 replaces them where the check cut a tail.
+    low_limit[a] = -NO_LIMIT;
+    high_limit[a] = NO_LIMIT;
 }
 
 void read_elts_entry(int a) {

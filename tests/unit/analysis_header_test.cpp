@@ -217,8 +217,8 @@ TEST_F(AnalysisHeader, ReadsBackTheTablesItWrote) {
         EXPECT_STREQ(att_name[a], names[a]);
         EXPECT_EQ(special_status[a], sstat[a]) << a;
         EXPECT_EQ(max_att_val[a], values[a]) << a;
-        EXPECT_EQ(low_limit[a], -1e38f);
-        EXPECT_EQ(high_limit[a], 1e38f);
+        EXPECT_EQ(low_limit[a], -NO_LIMIT);
+        EXPECT_EQ(high_limit[a], NO_LIMIT);
         EXPECT_EQ(log_scale[a], 0);
         // Code 1 of every discrete attribute is "N/A" once read back.
         if (max_att_val[a] > 0) EXPECT_STREQ(att_value_name[a][1], "N/A") << a;
