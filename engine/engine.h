@@ -590,11 +590,13 @@ bool analysis_file_released();
 // is the type. The writer formats the fields with the one formatter; the
 // reader takes each back with the matching scanf conversion ("%d", "%g" for
 // "%.8g" and "%.5f", "%x") and refuses a record that does not read with
-// message 30 naming the entry shown. The last record is always 0: a file
-// that ends before it was cut short, and is refused as entry "EOF".
+// message 30 naming the entry shown. The last record is always 0, alone on
+// the file's last line: a file that ends before it was cut short, and is
+// refused as entry "EOF"; anything after the 0 but its line feed is entry "0".
 //
 //   type  name                     written as                        fields                                   entry
-//   0     REC_END                  "0\n"                             the end of the analysis
+//   0     REC_END                  "0\n"                             the end of the analysis; the end of the   "0"
+//                                                                    file follows
 //   1     REC_ATTRIBUTE            "1 %d\n"                          the attribute whose tests follow         "1"
 //   2     REC_LOG_SCALE            "2 %d\n"                          an attribute tested on log scale         "2"
 //   3     REC_LIMITS               "3 %d %.8g %.8g\n"                attribute, low and high limit (raw;      "3"

@@ -8,9 +8,10 @@
 // and the entry text that names each in message 30 are the table in
 // engine/engine.h; every field is read as the scanf conversion named there
 // would read it (the field scanner below). The records end with record 0,
-// which the checker always writes: the end of the file before it is
-// message 30 "EOF", and a record type that is not a number message 30
-// "entry", as an unknown type is.
+// which the checker always writes alone on the last line: the end of the
+// file before it is message 30 "EOF", anything after the type 0 but its
+// line feed message 30 "0", and a record type that is not a number message
+// 30 "entry", as an unknown type is.
 //
 // The file is outside input: beyond the grammar every number is checked
 // against what the checker can write and the tables can hold before it is
@@ -541,6 +542,14 @@ void apply_continuous_test() {
     }
 }
 
+// Record 0 ends the analysis: the checker writes it alone on the last line,
+// followed only by its line feed. Anything else on its line or after it (a
+// record type turned into 0, a second analysis appended) would leave tests
+// unread while the inspection passed for complete.
+void read_end_record() {
+    if (next_char() != '\n' || next_char() != EOF) corrupted("0");
+}
+
 }  // namespace
 
 void apply_saved_analysis() {
@@ -554,6 +563,7 @@ void apply_saved_analysis() {
         if (!scan_int(type)) corrupted(pending_char == EOF ? "EOF" : "entry");
         switch (type) {
         case REC_END:
+            read_end_record();
             return;
         case REC_ATTRIBUTE:
             start_attribute_tests();
