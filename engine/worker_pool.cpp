@@ -389,6 +389,9 @@ void create_thread_pool() {
     progress_mutex = platform::create_mutex();
     if (!work_semaphore || !done_semaphore || !task_mutex || !progress_mutex)
         report_error(MessageCode::out_of_memory, "", "");
+    // The address space a check needs then grows with its data, not with
+    // the number of its workers.
+    platform::share_heap_among_threads();
     for (int w = 0; w < pool_size; w++) {
         allocate_context(&worker_contexts[w]);
         thread_handles[w] = platform::start_thread(run_subset_worker, &worker_contexts[w],

@@ -144,6 +144,15 @@ void ignore_file_size_signal();
 
 // ---- memory ----------------------------------------------------------------
 
+// Called before the first worker thread starts: every thread then allocates
+// from one shared heap. The C library's default gives each thread that
+// contends for the heap an arena of its own, which reserves 64 MB of
+// address space whatever it holds, so under an address-space limit
+// (ulimit -v, common on batch systems) a check would fail for want of
+// memory according to the processor count rather than its data. Nothing on
+// Windows, whose process heap is shared.
+void share_heap_among_threads();
+
 // The largest resident memory of this process so far, in bytes (the
 // benchmarks report it).
 std::uint64_t peak_memory_bytes();

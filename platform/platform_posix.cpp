@@ -2,6 +2,7 @@
 // platform_common.cpp, which holds the wall clock and the floating-point mode.
 #include "platform.h"
 
+#include <malloc.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -145,6 +146,10 @@ bool open_failed_for_absence(int error_number) { return error_number == ENOENT |
 bool delete_file(const char* path) { return unlink(path) == 0 || errno == ENOENT; }
 
 void ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
+
+// The arena limit is read when a second thread first needs an arena, so it
+// holds for every thread started after this call.
+void share_heap_among_threads() { (void)mallopt(M_ARENA_MAX, 1); }
 
 int read_byte(std::FILE* stream) { return getc_unlocked(stream); }
 

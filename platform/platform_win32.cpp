@@ -107,6 +107,8 @@ bool open_failed_for_absence(int error_number) { return error_number == ENOENT; 
 
 void ignore_file_size_signal() {}
 
+void share_heap_among_threads() {}
+
 bool delete_file(const char* path) {
     return DeleteFileA(path) != 0 || GetLastError() == ERROR_FILE_NOT_FOUND;
 }
