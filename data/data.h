@@ -249,6 +249,12 @@ extern std::uint8_t save_case_numbers;
 
 // minabnorm for a filtering level L: 0.08 L + 4 below 50, else 0.24 L - 4.
 float minabnorm_for_level(float level);
+// The settings above, file_stem and the option scanner's position back to
+// their values before any option was read (a process that runs the console
+// programs' roads one after another, such as a test program, starts each
+// from there), and the test of it.
+void reset_option_settings();
+bool option_settings_at_start();
 
 // ---------------------------------------------------------------------------
 // Console option scanner, banner, range check (options.cpp)

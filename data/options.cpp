@@ -7,21 +7,51 @@
 #include "platform/platform.h"
 #include "platform/release.h"
 
-float filtering_level = 50;
-float minabnorm = 8;
-int max_conditions = 4;
-int max_reported = 0;
-std::uint8_t save_analysis = 1;
-std::uint8_t save_case_numbers = 0;
+namespace {
+
+// The settings before any option is read: the console programs' defaults.
+constexpr float START_FILTERING_LEVEL = 50;
+constexpr float START_MINABNORM = 8;  // minabnorm_for_level(50)
+constexpr int START_MAX_CONDITIONS = 4;
+constexpr int START_MAX_REPORTED = 0;
+constexpr std::uint8_t START_SAVE_ANALYSIS = 1;
+constexpr std::uint8_t START_SAVE_CASE_NUMBERS = 0;
+constexpr const char* START_FILE_STEM = "undefined";
+
+char missing_argument[] = "0";
+constexpr const char* PRODUCT_NAME = "Quorvex";
+
+}  // namespace
+
+float filtering_level = START_FILTERING_LEVEL;
+float minabnorm = START_MINABNORM;
+int max_conditions = START_MAX_CONDITIONS;
+int max_reported = START_MAX_REPORTED;
+std::uint8_t save_analysis = START_SAVE_ANALYSIS;
+std::uint8_t save_case_numbers = START_SAVE_CASE_NUMBERS;
 
 int option_index = 1;
 char* option_word = nullptr;
 char* option_argument = nullptr;
 
-namespace {
-char missing_argument[] = "0";
-constexpr const char* PRODUCT_NAME = "Quorvex";
-}  // namespace
+void reset_option_settings() {
+    filtering_level = START_FILTERING_LEVEL;
+    minabnorm = START_MINABNORM;
+    max_conditions = START_MAX_CONDITIONS;
+    max_reported = START_MAX_REPORTED;
+    save_analysis = START_SAVE_ANALYSIS;
+    save_case_numbers = START_SAVE_CASE_NUMBERS;
+    file_stem = START_FILE_STEM;
+    option_index = 1;
+    option_word = option_argument = nullptr;
+}
+
+bool option_settings_at_start() {
+    return filtering_level == START_FILTERING_LEVEL && minabnorm == START_MINABNORM &&
+           max_conditions == START_MAX_CONDITIONS && max_reported == START_MAX_REPORTED &&
+           save_analysis == START_SAVE_ANALYSIS && save_case_numbers == START_SAVE_CASE_NUMBERS &&
+           std::strcmp(file_stem, START_FILE_STEM) == 0 && option_index == 1;
+}
 
 float minabnorm_for_level(float level) {
     const double l = level;

@@ -72,8 +72,9 @@ extern int sample_size;             // cases per sample of a large node
 extern SubsetNode* subset_tree_root;
 
 // The two phases of a check over the read cases and the end of the
-// analysis file. Needs the run set-up (prepare_checking) made and, when
-// saving, the analysis file open with its header written.
+// analysis file. Needs the run set-up (prepare_checking) made, the worker
+// pool started and, when saving, the analysis file open with its header
+// written.
 void check_all_attributes();
 // A subset tree left by a check that ended inside an attribute.
 void release_subset_tree();
@@ -121,6 +122,9 @@ void create_attribute_run_tables();
 void release_attribute_run_tables();
 bool attribute_run_tables_released();
 
+// The run tables of a check over the read cases (log2_table, the random
+// table, value shares, precisions, sort_buffer, the attribute run tables).
+// The worker pool is started after it, on its own (create_thread_pool).
 void prepare_checking();
 void reseed_random(int n);
 double draw_random();
@@ -254,6 +258,10 @@ void run_parts(int parts, PartBody body, void* argument);
 // How many parts a large piece of work is split into (1: no split).
 int parallel_parts();
 
+// Starts the pool for the check's tables, which must be final
+// (max_att, max_att_val, max_discr_val, special_status, save_analysis). A
+// pool that is already running is a programming error: std::logic_error,
+// and the running pool stays as it is.
 void create_thread_pool();
 void push_subset_task(int first, int last, int depth, SubsetNode** slot, SubsetNode* parent,
                       int branch);

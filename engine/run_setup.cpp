@@ -1,9 +1,9 @@
 // The run tables of a check and the one random generator.
 //
 // prepare_checking runs once per check on the main thread, after the cases
-// are read and before the analysis file is opened (its header prints the
-// precisions made here). It reseeds the generator and fills random_table
-// before the pool starts; nothing draws while tasks run, so every sample of
+// are read and before the worker pool starts and the analysis file is
+// opened (its header prints the precisions made here). It reseeds the
+// generator and fills random_table; nothing draws while tasks run, so every sample of
 // a check depends only on the number of cases and max_discr_val.
 //
 // Per-attribute tables are indexed 0..max_att (entry 0 belongs to no
@@ -157,7 +157,6 @@ void prepare_checking() {
     }
 
     sort_buffer = calloc_array<SortEntry>(case_count);
-    create_thread_pool();
 }
 
 void release_checking_data() {

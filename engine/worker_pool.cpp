@@ -63,6 +63,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 
 #include "engine/engine.h"
 
@@ -372,6 +373,9 @@ void run_parts(int parts, PartBody body, void* argument) {
 // Every step may end the run for want of memory; stop_thread_pool then
 // releases whatever the steps before it made.
 void create_thread_pool() {
+    // Workers wait on the pool's globals, which a second pool would take
+    // over while the first one's workers still run.
+    if (worker_contexts) throw std::logic_error("create_thread_pool: a worker pool is already running");
     pool_size = worker_count < 1 ? 1 : worker_count;
     stop_workers = false;
     pass_failed.store(false);

@@ -8,8 +8,7 @@
 #include <string>
 
 #include "fuzz_scratch.h"
-#include "header_tables.h"
-#include "sift/sift.h"
+#include "inspect/inspect.h"
 
 namespace {
 
@@ -35,14 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     file_stem = stem.c_str();
     run_context.output = diagnostics;
-    error_count = 0;
-    timestamp_base_day = 0;
+    // Every input starts from the state the reset below leaves, which is a
+    // fresh process's.
     try {
         read_analysis_header(".sift");
         switch_analysis_file(".sift-again", true);
         close_analysis_file();
     } catch (const RunEnd&) {
     }
-    release_header_tables();
+    reset_run_state();
     return 0;
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine_tables.h"
-#include "header_tables.h"
 #include "platform/number_format.h"
 #include "platform/platform.h"
 #include "sift/sift.h"
@@ -71,10 +70,9 @@ void set_definition(int a, std::vector<DefinitionElement> elements) {
     std::memcpy(static_cast<void*>(att_def[a]), elements.data(), sizeof(DefinitionElement) * elements.size());
 }
 
-class AnalysisHeader : public ::testing::Test {
+class AnalysisHeader : public RunStateTest {
 protected:
     void SetUp() override {
-        release_header_tables();
         const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
         dir_ = fs::temp_directory_path() /
                ("quorvex-header-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
@@ -88,7 +86,7 @@ protected:
         timestamp_base_day = 0;
     }
     void TearDown() override {
-        release_header_tables();
+        RunStateTest::TearDown();
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
         file_stem = "undefined";
@@ -116,7 +114,7 @@ protected:
 
     // Reads the header back into fresh tables; the rest of the file.
     std::string load() {
-        release_header_tables();
+        release_run_tables();
         switch_analysis_file(".sift", false);
         std::string rest;
         for (int c; (c = std::fgetc(analysis_file)) != EOF;) rest += static_cast<char>(c);
@@ -126,7 +124,7 @@ protected:
     // The message a corrupt header gives, or "" when it reads.
     std::string load_failure(const std::string& bytes) {
         write_sift(bytes);
-        release_header_tables();
+        release_run_tables();
         error_count = 0;
         CapturedOutput out;
         try {
@@ -508,7 +506,6 @@ TEST_F(AnalysisHeader, CorruptHeadersAreMessage30NamingTheEntry) {
 }
 
 TEST_F(AnalysisHeader, MissingFileIsMessage0) {
-    release_header_tables();
     CapturedOutput out;
     EXPECT_THROW(read_analysis_header(".sift"), RunEnd);
     EXPECT_EQ(out.text(), "\n*** cannot open file " + sift_path() + "\n");

@@ -55,13 +55,14 @@ void build_node(bool continuous_target) {
 }
 
 // The node of all cases tabulated on main_context, with the given workers
-// for the split tabulation; release_set_up frees it.
+// for the split tabulation; the test's reset frees it.
 PathContext* tabulate_node(int workers, bool continuous_target) {
     build_node(continuous_target);
     worker_count = workers;
     save_analysis = 0;
     max_conditions = 4;
     prepare_checking();
+    create_thread_pool();
     target_att = 1;
     for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
     tabulate_discrete_attributes(0, max_case, 0, main_context);
@@ -83,11 +84,13 @@ Tables tabulate_with(int workers, bool continuous_target) {
             }
         }
     }
-    release_set_up();
+    reset_run_state();
     return t;
 }
 
-TEST(TabulateDiscreteAttributes, SameTablesForAnyWorkerCount) {
+class TabulateDiscreteAttributes : public RunStateTest {};
+
+TEST_F(TabulateDiscreteAttributes, SameTablesForAnyWorkerCount) {
     for (bool continuous_target : {true, false})
         EXPECT_TRUE(tabulate_with(1, continuous_target) == tabulate_with(8, continuous_target))
             << (continuous_target ? "continuous" : "discrete") << " target";
@@ -96,7 +99,7 @@ TEST(TabulateDiscreteAttributes, SameTablesForAnyWorkerCount) {
 // Every count of every table, dense or listed, is the count of the node's
 // cases; a code's total leaves out the cases of target code 0, which no
 // entropy reads; a listed code's entries come in increasing target code.
-TEST(TabulateDiscreteAttributes, TablesHoldTheCountsOfTheNode) {
+TEST_F(TabulateDiscreteAttributes, TablesHoldTheCountsOfTheNode) {
     const PathContext* ctx = tabulate_node(8, false);
     for (int a = 2; a <= max_att; a++) {
         const JointCounts& table = ctx->joint_counts[a];
@@ -123,7 +126,6 @@ TEST(TabulateDiscreteAttributes, TablesHoldTheCountsOfTheNode) {
             }
         }
     }
-    release_set_up();
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ struct Row {
     AttValue z;
 };
 
-class CaveatTest : public ::testing::Test {
+class CaveatTest : public RunStateTest {
 protected:
     void build(const std::vector<Row>& rows) {
         std::vector<std::vector<AttValue>> cells;
@@ -28,12 +28,12 @@ protected:
         worker_count = 1;
         save_analysis = 1;
         prepare_checking();
+        create_thread_pool();
         target_att = 1;
         main_context->count = 0;  // a path: caveats apply
         main_context->text_length = 0;
         main_context->text[0] = '\0';
     }
-    void TearDown() override { release_set_up(); }
     std::string text() const { return main_context->text; }
 };
 
@@ -62,7 +62,7 @@ TEST_F(CaveatTest, CommonValueRareInTheReference) {
         build(discrete_rows(k.ref_b, k.total_b));
         EXPECT_EQ(apply_caveats(0, 0, 1, 200, main_context), k.remaining) << k.ref_b << " " << k.total_b;
         EXPECT_EQ(text(), k.item);
-        release_set_up();
+        reset_run_state();
     }
     build(discrete_rows(2, 300));
     main_context->count = -1;  // whole-data test: no caveats
@@ -82,12 +82,12 @@ TEST_F(CaveatTest, ContinuousValueOutsideTheNormalRange) {
     build(rows);
     EXPECT_EQ(apply_caveats(0, 0, 1, 25, main_context), 1);
     EXPECT_EQ(text(), " 3 -2.6700056 2.6700056");
-    release_set_up();
+    reset_run_state();
 
     rows[25].z = MISSING_VALUE_BITS;
     build(rows);
     EXPECT_EQ(apply_caveats(0, 0, 1, 25, main_context), 0);
-    release_set_up();
+    reset_run_state();
 
     rows[25].z = cont(0);
     rows[0].z = NA_VALUE_BITS;

@@ -14,9 +14,11 @@ std::string check_and_report(int workers) {
     CapturedOutput out;
     run_check(workers);
     report_anomalies();
-    release_set_up();
+    reset_run_state();
     return out.text();
 }
+
+class CheckDriver : public RunStateTest {};
 
 // 100..139 and 300 (41 cases): quartiles 110, 120, 130 give v = 1, so the
 // plain scale; no tail is cut (only 300 lies in one, k = 2). The whole-data
@@ -24,7 +26,7 @@ std::string check_and_report(int workers) {
 // from 138 (1.51 SD) to 139 (1.59) meets the gap to 300 (15.08 SD), so 300
 // is the one high outlier, score 1 / 15.08^2 = 0.0044, limit 139, and
 // 41 x (1 - 1/41) = 40 normal cases. With one attribute there is no split.
-TEST(CheckDriver, WholeDataOutlierBeyondTheGap) {
+TEST_F(CheckDriver, WholeDataOutlierBeyondTheGap) {
     std::vector<std::vector<AttValue>> rows;
     for (int i = 0; i < 40; i++) rows.push_back({cont(100.0f + i)});
     rows.push_back({cont(300.0f)});
@@ -74,7 +76,7 @@ std::string check_saved(int workers) {
     file_stem = stem.c_str();
     run_check(workers, true);
     report_anomalies();
-    release_set_up();
+    reset_run_state();
     file_stem = "undefined";
     std::string sift;
     if (std::FILE* f = std::fopen((stem + ".sift").c_str(), "rb")) {
@@ -85,7 +87,7 @@ std::string check_saved(int workers) {
     return out.text() + "\n--- sift ---\n" + sift;
 }
 
-TEST(CheckDriver, SameResultForAnyWorkerCount) {
+TEST_F(CheckDriver, SameResultForAnyWorkerCount) {
     build_mixed(3000);
     const std::string one = check_saved(1);
     build_mixed(3000);

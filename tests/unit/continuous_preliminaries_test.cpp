@@ -30,6 +30,7 @@ Screening screen(const std::vector<AttValue>& cells) {
     save_analysis = 1;
     description_count = 0;
     prepare_checking();
+    create_thread_pool();
     min_subset_continuous = 35;
     low_tail_first = 0;
     low_tail_last = -1;
@@ -55,7 +56,7 @@ Screening screen(const std::vector<AttValue>& cells) {
     result.excluded = (special_status[1] & SSTAT_NOT_CHECKED) != 0;
     result.low_limit = low_limit[1];
     result.high_limit = high_limit[1];
-    release_set_up();
+    reset_run_state();
     return result;
 }
 
@@ -65,10 +66,12 @@ std::vector<AttValue> powers_of_root_two(int count) {
     return v;
 }
 
+class ContinuousPreliminaries : public RunStateTest {};
+
 // 2^(i/4): v = (L - Q1) / (Q3 - L) is about 0.17 while the log ratio is
 // 0.9, nearer 1, so the attribute goes on log scale. 1..40 gives v = 0.9
 // and a log ratio of about 1.47: plain scale.
-TEST(ContinuousPreliminaries, LogScaleForRightSkewedQuartiles) {
+TEST_F(ContinuousPreliminaries, LogScaleForRightSkewedQuartiles) {
     const Screening skewed = screen(powers_of_root_two(40));
     EXPECT_TRUE(skewed.log_scale);
     EXPECT_EQ(skewed.records, "2 1\n");
@@ -83,7 +86,7 @@ TEST(ContinuousPreliminaries, LogScaleForRightSkewedQuartiles) {
 
 // More known values than the minimum subset size are screened; exactly the
 // minimum (35) are not, and a value of zero keeps the plain scale.
-TEST(ContinuousPreliminaries, ScreenedOnlyAboveTheMinimumSize) {
+TEST_F(ContinuousPreliminaries, ScreenedOnlyAboveTheMinimumSize) {
     EXPECT_TRUE(screen(powers_of_root_two(36)).log_scale);
     const Screening small = screen(powers_of_root_two(35));
     EXPECT_FALSE(small.log_scale);
@@ -96,7 +99,7 @@ TEST(ContinuousPreliminaries, ScreenedOnlyAboveTheMinimumSize) {
 // 100 values (q = 25, k = 3): sorted positions 28..71 equal exclude the
 // attribute; with position 71 above them it stays. Missing and N/A values
 // are counted out first and do not shift the positions.
-TEST(ContinuousPreliminaries, TooManyIdenticalValues) {
+TEST_F(ContinuousPreliminaries, TooManyIdenticalValues) {
     std::vector<AttValue> v;
     for (int i = 0; i < 100; i++) v.push_back(cont(i >= 28 && i <= 71 ? 50.0f : static_cast<float>(i)));
     v.push_back(MISSING_VALUE_BITS);
@@ -117,7 +120,7 @@ TEST(ContinuousPreliminaries, TooManyIdenticalValues) {
 // 1000 values, k = 17: values of 1e6 lie far in the tail of the middle
 // (mean about 500, SD about 144). 17 of them stay as candidates, 18 are cut,
 // and the one-sided record 3 writes the largest float for the open side.
-TEST(ContinuousPreliminaries, TailCutOnlyBeyondTheAnomalyCount) {
+TEST_F(ContinuousPreliminaries, TailCutOnlyBeyondTheAnomalyCount) {
     std::vector<AttValue> v;
     for (int i = 1; i <= 1000; i++) v.push_back(cont(i > 983 ? 1e6f : static_cast<float>(i)));
     const Screening seventeen = screen(v);

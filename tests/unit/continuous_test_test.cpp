@@ -16,6 +16,7 @@ std::string whole_data_record(const std::vector<float>& values) {
     save_analysis = 1;
     description_count = 0;
     prepare_checking();
+    create_thread_pool();
     min_subset_continuous = 35;
     low_tail_first = 0;
     low_tail_last = -1;
@@ -27,11 +28,13 @@ std::string whole_data_record(const std::vector<float>& values) {
     main_context->text[0] = '\0';
     test_continuous_subset(0, max_case, false, main_context);
     std::string text = main_context->text;
-    release_set_up();
+    reset_run_state();
     return text;
 }
 
-TEST(ContinuousTest, TooSmallSubsetWritesNothing) {
+class ContinuousTest : public RunStateTest {};
+
+TEST_F(ContinuousTest, TooSmallSubsetWritesNothing) {
     std::vector<float> v;
     for (int i = 0; i < 34; i++) v.push_back(static_cast<float>(i));
     EXPECT_EQ(whole_data_record(v), "");
@@ -39,7 +42,7 @@ TEST(ContinuousTest, TooSmallSubsetWritesNothing) {
 
 // Equal quartiles: the estimate fails (mean 0, SD 1e38), nothing is an
 // outlier and both ends are tested with fractions 1 and the extreme values.
-TEST(ContinuousTest, EqualQuartilesGiveFractionsOne) {
+TEST_F(ContinuousTest, EqualQuartilesGiveFractionsOne) {
     std::vector<float> v(40, 5.0f);
     v[0] = 1.0f;
     v[39] = 9.0f;
@@ -51,7 +54,7 @@ TEST(ContinuousTest, EqualQuartilesGiveFractionsOne) {
 // (1.59 SD) and 300 (15.5 SD) is 13.9 SD, so
 // 300 is the one high outlier and the high limit is 138; the low end has
 // none (fraction 1, limit 100).
-TEST(ContinuousTest, GapMakesOneHighOutlier) {
+TEST_F(ContinuousTest, GapMakesOneHighOutlier) {
     std::vector<float> v;
     for (int i = 0; i < 39; i++) v.push_back(100.0f + i);
     v.push_back(300.0f);
@@ -61,7 +64,7 @@ TEST(ContinuousTest, GapMakesOneHighOutlier) {
 // 100..156, 220, 300, 380: k = 3, mean 129.5, SD 17.3881; the walk from
 // 156 (1.52 SD) meets 220 (5.20) and 300 (9.81) with steps below 5.33 SD, so
 // it passes minabnorm before any gap and the high end is not tested.
-TEST(ContinuousTest, FarValueWithoutGapStopsTheEnd) {
+TEST_F(ContinuousTest, FarValueWithoutGapStopsTheEnd) {
     std::vector<float> v;
     for (int i = 0; i < 57; i++) v.push_back(100.0f + i);
     v.push_back(220.0f);

@@ -9,7 +9,10 @@
 
 namespace {
 
-TEST(Dates, ParseDate) {
+// The timestamp base is a global of the run: the reset puts it back.
+class Dates : public RunStateTest {};
+
+TEST_F(Dates, ParseDate) {
     struct Case { const char* text; int day; };
     const Case table[] = {
         {"2024/02/29", 739251}, {"2024-02-29", 739251}, {"2000/01/01", 730426}, {"0000/03/01", 1},
@@ -25,7 +28,7 @@ TEST(Dates, ParseDate) {
     EXPECT_LT(parse_date("0000/01/01"), 1);
 }
 
-TEST(Dates, ParseTime) {
+TEST_F(Dates, ParseTime) {
     struct Case { const char* text; int seconds; };
     const Case table[] = {
         {"23:59:59", 86399}, {"00:00:00", 0}, {"12:30:05", 45005}, {"24:00:00", -1}, {"12:60:00", -1},
@@ -36,7 +39,7 @@ TEST(Dates, ParseTime) {
     for (const Case& c : table) EXPECT_EQ(parse_time(c.text), c.seconds) << c.text;
 }
 
-TEST(Dates, TimestampBase) {
+TEST_F(Dates, TimestampBase) {
     set_timestamp_base(2024);
     EXPECT_EQ(timestamp_base_day, 733865);
     EXPECT_EQ(timestamp_base_day, parse_date("2009/06/01"));
@@ -44,7 +47,7 @@ TEST(Dates, TimestampBase) {
     EXPECT_EQ(timestamp_base_day, parse_date("1985/06/01"));
 }
 
-TEST(Dates, ParseTimestamp) {
+TEST_F(Dates, ParseTimestamp) {
     set_timestamp_base(2024);
     struct Case { const char* text; std::int64_t minutes; };
     const Case table[] = {
@@ -67,7 +70,7 @@ TEST(Dates, ParseTimestamp) {
     EXPECT_GE(parse_timestamp("9999/12/31 00:00:00"), 1000000000);
 }
 
-TEST(Dates, FormatDateIsTheInverseOfParseDate) {
+TEST_F(Dates, FormatDateIsTheInverseOfParseDate) {
     char out[FORMATTED_VALUE_CAPACITY];
     const int first = parse_date("1000/01/01");
     const int last = parse_date("9999/12/31");
@@ -87,7 +90,7 @@ TEST(Dates, FormatDateIsTheInverseOfParseDate) {
     }
 }
 
-TEST(Dates, FormatTime) {
+TEST_F(Dates, FormatTime) {
     char out[FORMATTED_VALUE_CAPACITY];
     struct Case { int seconds; const char* text; };
     const Case table[] = {
@@ -100,7 +103,7 @@ TEST(Dates, FormatTime) {
     }
 }
 
-TEST(Dates, FormatValueByKind) {
+TEST_F(Dates, FormatValueByKind) {
     reset_data_tables();
     std::uint8_t status[5] = {0, SSTAT_TIMESTAMP, SSTAT_DATE, SSTAT_TIME, 0};
     special_status = status;

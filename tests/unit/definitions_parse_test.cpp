@@ -338,10 +338,12 @@ TEST(DefinitionCompiler, NestingIsBounded) {
     }
 }
 
+class DefinitionsInTheNamesFile : public RunStateTest {};
+
 // A quotient that is not finite reaches the case reader's check as a
 // product does: message 25 and a missing cell. An infinite divisor gives
 // missing at once, without a message.
-TEST(DefinitionsInTheNamesFile, NonFiniteQuotientIsChangedToMissingWithMessage25) {
+TEST_F(DefinitionsInTheNamesFile, NonFiniteQuotientIsChangedToMissingWithMessage25) {
     struct Case {
         const char* definition;
         const char* output;
@@ -365,7 +367,7 @@ TEST(DefinitionsInTheNamesFile, NonFiniteQuotientIsChangedToMissingWithMessage25
 
 // The whole road: definitions in a `.names` file, values computed as the
 // cases are read (they take no value from the case file).
-TEST(DefinitionsInTheNamesFile, ValuesAsCasesAreRead) {
+TEST_F(DefinitionsInTheNamesFile, ValuesAsCasesAreRead) {
     const ReadResult names = read_names_text(
         "t.\n"
         "x: continuous.\n"
@@ -393,7 +395,7 @@ TEST(DefinitionsInTheNamesFile, ValuesAsCasesAreRead) {
     reset_data_tables();
 }
 
-TEST(DefinitionsInTheNamesFile, ErrorsEndTheRunAfterTheFile) {
+TEST_F(DefinitionsInTheNamesFile, ErrorsEndTheRunAfterTheFile) {
     const ReadResult r = read_names_text(
         "x.\n"
         "y: continuous.\n"

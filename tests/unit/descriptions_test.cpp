@@ -9,7 +9,7 @@ namespace {
 
 // x continuous, grade ordered with codes 2..6, district a subset attribute,
 // y the continuous target.
-class DescriptionTest : public ::testing::Test {
+class DescriptionTest : public RunStateTest {
 protected:
     void SetUp() override {
         build_tables({{"x"},
@@ -21,11 +21,11 @@ protected:
         worker_count = 1;
         save_analysis = 0;
         prepare_checking();
+        create_thread_pool();
         ctx = main_context;
         std::memset(ctx->att_uses, 0, sizeof(int) * (max_att + 1));
         ctx->count = 0;
     }
-    void TearDown() override { release_set_up(); }
 
     void add(int att, int branch, float threshold, std::vector<int> members = {}) {
         std::uint8_t bits[2] = {0, 0};

@@ -20,7 +20,9 @@ void start_run() {
 }
 }  // namespace
 
-TEST(Diagnostics, FirstMessageOpensWithABlankLine) {
+class Diagnostics : public RunStateTest {};
+
+TEST_F(Diagnostics, FirstMessageOpensWithABlankLine) {
     start_run();
     CapturedOutput out;
     report_error(MessageCode::bad_value, "temp", "12abc");
@@ -33,7 +35,7 @@ TEST(Diagnostics, FirstMessageOpensWithABlankLine) {
     EXPECT_EQ(error_count, 3);
 }
 
-TEST(Diagnostics, FatalMessagesAndTheirPrefixes) {
+TEST_F(Diagnostics, FatalMessagesAndTheirPrefixes) {
     struct Case { MessageCode code; const char* text; };
     const Case cases[] = {
         {MessageCode::cannot_open, "\n*** cannot open file x.data for writing\n"},
@@ -51,7 +53,7 @@ TEST(Diagnostics, FatalMessagesAndTheirPrefixes) {
     }
 }
 
-TEST(Diagnostics, EleventhMessageEndsTheRun) {
+TEST_F(Diagnostics, EleventhMessageEndsTheRun) {
     start_run();
     CapturedOutput out;
     for (int i = 0; i < ERROR_LIMIT; i++) EXPECT_NO_THROW(report_error(MessageCode::unexpected_eof, "", ""));
@@ -61,7 +63,7 @@ TEST(Diagnostics, EleventhMessageEndsTheRun) {
     EXPECT_EQ(max_case, 4);  // back at the last complete case
 }
 
-TEST(Diagnostics, ZeroSizedRequestsGiveNull) {
+TEST_F(Diagnostics, ZeroSizedRequestsGiveNull) {
     EXPECT_EQ(malloc_or_die(0), nullptr);
     EXPECT_EQ(calloc_or_die(0, 8), nullptr);
     void* block = malloc_or_die(8);
@@ -69,14 +71,14 @@ TEST(Diagnostics, ZeroSizedRequestsGiveNull) {
     std::free(block);
 }
 
-TEST(Diagnostics, ImpossibleSizeIsMessage8) {
+TEST_F(Diagnostics, ImpossibleSizeIsMessage8) {
     start_run();
     CapturedOutput out;
     EXPECT_THROW(calloc_or_die(UINT64_MAX / 2, 16), RunEnd);
     EXPECT_EQ(out.text(), "\n*** unable to allocate sufficient memory\n");
 }
 
-TEST(Diagnostics, StemTooLongForTheFileName) {
+TEST_F(Diagnostics, StemTooLongForTheFileName) {
     const std::string stem(600, 's');
     const char* old = file_stem;
     file_stem = stem.c_str();
@@ -85,7 +87,7 @@ TEST(Diagnostics, StemTooLongForTheFileName) {
     file_stem = old;
 }
 
-TEST(Diagnostics, WorkerCountIsOneToEight) {
+TEST_F(Diagnostics, WorkerCountIsOneToEight) {
     set_worker_count();
     EXPECT_GE(worker_count, 1);
     EXPECT_LE(worker_count, 8);
@@ -147,7 +149,7 @@ TEST_F(DiagnosticsFiles, OutputThatCannotBeWrittenEndsTheRunOnce) {
 // Inside a deferred scope (a pool task or job) a diagnostic is thrown with
 // copies of its fields and nothing is written or counted; the run's own
 // thread writes it later, with file_path as it was.
-TEST(Diagnostics, DeferredInsideAPoolTaskAndWrittenLater) {
+TEST_F(Diagnostics, DeferredInsideAPoolTaskAndWrittenLater) {
     start_run();
     CapturedOutput out;
     DeferredDiagnostic kept{};
@@ -180,7 +182,7 @@ int runs_out_of_memory(int, char**) { throw std::bad_alloc(); }
 }  // namespace
 
 // The entry of a run: a std::bad_alloc from the C++ library becomes message 8.
-TEST(Diagnostics, RunMainTurnsTheEndOfARunIntoItsStatus) {
+TEST_F(Diagnostics, RunMainTurnsTheEndOfARunIntoItsStatus) {
     start_run();
     CapturedOutput out;
     EXPECT_EQ(run_main(returns_seven, 0, nullptr), 7);

@@ -31,6 +31,7 @@ Split score_candidate(const std::vector<TestAttribute>& atts, const std::vector<
     minabnorm = 8;
     max_conditions = 4;
     prepare_checking();
+    create_thread_pool();
     target_att = 1;
     min_subset_continuous = min_subset_discrete = 35;
     PathContext* ctx = main_context;
@@ -54,15 +55,17 @@ Split score_candidate(const std::vector<TestAttribute>& atts, const std::vector<
     evaluate_split_attribute(2, 0, max_case, ctx);
     const Split s{ctx->gain[2], ctx->split_info[2], ctx->threshold[2], ctx->best_bits[2][0],
                   ctx->text ? ctx->text : "", ctx->joint_counts[2].row_start != nullptr};
-    release_set_up();
+    reset_run_state();
     return s;
 }
+
+class DiscreteSplits : public RunStateTest {};
 
 // Codes 2, 3, 4 with target means 5, 9 and 7 (40 cases each): code 3 leaves
 // the left set first, then code 4. Left {2, 4} against {3} and left {2}
 // against {3, 4} reduce the SD alike (the same two groups of 40 and 80), so
 // the earlier grouping stands: bits {2, 4}, threshold 3 - 1.
-TEST(DiscreteSplits, GreedyGroupingKeepsTheEarlierOfNearEqualGroupings) {
+TEST_F(DiscreteSplits, GreedyGroupingKeepsTheEarlierOfNearEqualGroupings) {
     std::vector<std::vector<AttValue>> rows;
     const float means[3] = {5, 9, 7};
     for (int c = 2; c <= 4; c++)
@@ -76,7 +79,7 @@ TEST(DiscreteSplits, GreedyGroupingKeepsTheEarlierOfNearEqualGroupings) {
 // Codes 2, 3, 4 with target means 9, 9 and 5: of the two highest means the
 // lower code leaves the left set first, so the right side grows {2}, then
 // {2, 3}, which separates the means fully: left {4}, threshold 3 - 1.
-TEST(DiscreteSplits, GreedyGroupingMovesTheLowerCodeOfEqualMeansFirst) {
+TEST_F(DiscreteSplits, GreedyGroupingMovesTheLowerCodeOfEqualMeansFirst) {
     std::vector<std::vector<AttValue>> rows;
     const float means[3] = {9, 9, 5};
     for (int c = 2; c <= 4; c++)
@@ -91,7 +94,7 @@ TEST(DiscreteSplits, GreedyGroupingMovesTheLowerCodeOfEqualMeansFirst) {
 // side grows from the top ({5}, {4, 5}, {3, 4, 5}); with target 1 for codes
 // 2 and 3 and 2 for codes 4 and 5 the best right side is {4, 5}, stored as
 // threshold 3 (codes up to 3 on the left).
-TEST(DiscreteSplits, OrderedAttributeUnderContinuousTargetCutsFromTheTop) {
+TEST_F(DiscreteSplits, OrderedAttributeUnderContinuousTargetCutsFromTheTop) {
     std::vector<std::vector<AttValue>> rows;
     for (int c = 2; c <= 5; c++)
         for (int i = 0; i < 40; i++) rows.push_back({cont(c <= 3 ? 1.0f + 0.01f * i : 2.0f + 0.01f * i), code(c)});
@@ -106,7 +109,7 @@ TEST(DiscreteSplits, OrderedAttributeUnderContinuousTargetCutsFromTheTop) {
 // fully (gain 1 bit per known case, scaled by the known share 160 / 220);
 // threshold 3.1 with bit set {2, 3}; the split information counts the four
 // groups 60, 0, 80, 80 over the 160 known cases.
-TEST(DiscreteSplits, OrderedCutUnderDiscreteTarget) {
+TEST_F(DiscreteSplits, OrderedCutUnderDiscreteTarget) {
     std::vector<std::vector<AttValue>> rows;
     for (int c = 2; c <= 5; c++)
         for (int i = 0; i < 40; i++) rows.push_back({code(c <= 3 ? 2 : 3), code(c)});
@@ -123,7 +126,7 @@ TEST(DiscreteSplits, OrderedCutUnderDiscreteTarget) {
 
 // A split by value needs two codes with at least mf cases: N/A with 40 cases
 // and one value with 40 qualify; a single value holding every case does not.
-TEST(DiscreteSplits, SplitByValueNeedsTwoLargeCodes) {
+TEST_F(DiscreteSplits, SplitByValueNeedsTwoLargeCodes) {
     std::vector<std::vector<AttValue>> rows;
     for (int i = 0; i < 40; i++) rows.push_back({code(2), NA_VALUE_BITS});
     for (int i = 0; i < 40; i++) rows.push_back({code(3), code(4)});
@@ -140,7 +143,7 @@ TEST(DiscreteSplits, SplitByValueNeedsTwoLargeCodes) {
 // cells. The value split and the ordered cut, with the records of their
 // branch tests (which mark the odd case of codes 2 and 3), are the same
 // bits either way.
-TEST(DiscreteSplits, ListedTableScoresAndTestsAsDenseRows) {
+TEST_F(DiscreteSplits, ListedTableScoresAndTestsAsDenseRows) {
     std::vector<std::vector<AttValue>> rows;
     for (int c = 2; c <= 3; c++) {
         for (int i = 0; i < 150; i++) rows.push_back({code(c), code(c)});

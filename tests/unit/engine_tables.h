@@ -11,6 +11,7 @@
 #include "data/data.h"
 #include "engine/engine.h"
 #include "sift/sift.h"
+#include "test_support.h"
 
 struct TestAttribute {
     TestAttribute(const char* n, int v = 0, std::uint8_t st = 0, std::vector<std::string> nm = {})
@@ -61,17 +62,9 @@ inline void build_tables(const std::vector<TestAttribute>& atts, const std::vect
 inline AttValue cont(float v) { return float_to_bits(v); }
 inline AttValue code(int c) { return static_cast<AttValue>(c); }
 
-// Undoes prepare_checking for the next test: the pool stopped first, then
-// the tables it made.
-inline void release_set_up() {
-    stop_thread_pool();
-    release_checking_data();
-    release_attribute_run_tables();
-}
-
 // Runs the check on the tables as checker_main does, with saving switched
 // off unless asked; the cases end in input order and the run tables stay
-// for the report (release_set_up frees them).
+// for the report (the test's reset frees them).
 inline void run_check(int workers, bool save = false) {
     worker_count = workers;
     save_analysis = save;
@@ -79,6 +72,7 @@ inline void run_check(int workers, bool save = false) {
     saved_case_order = static_cast<CaseRecord*>(std::calloc(max_case + 1, sizeof(CaseRecord)));
     std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
     prepare_checking();
+    create_thread_pool();
     if (save) switch_analysis_file(".sift", true);
     check_all_attributes();
     std::free(cases);

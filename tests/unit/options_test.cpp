@@ -25,7 +25,9 @@ struct Scan {
 
 }  // namespace
 
-TEST(Options, ArgumentsJoinedSeparateOrMissing) {
+class Options : public RunStateTest {};
+
+TEST_F(Options, ArgumentsJoinedSeparateOrMissing) {
     Scan s({"prog", "-l50", "-l", "50", "-f", "-s", "-sr", "foo", "-f"});
     EXPECT_EQ(s.next(), 'l');
     EXPECT_STREQ(option_argument, "50");
@@ -43,7 +45,7 @@ TEST(Options, ArgumentsJoinedSeparateOrMissing) {
     EXPECT_EQ(s.next(), 0);
 }
 
-TEST(Options, UnknownLettersAndEmptyOptionString) {
+TEST_F(Options, UnknownLettersAndEmptyOptionString) {
     Scan s({"prog", "-x", "-", "-+", "-s"});
     EXPECT_EQ(s.next(), '?');
     EXPECT_EQ(s.next(), '?');
@@ -51,14 +53,14 @@ TEST(Options, UnknownLettersAndEmptyOptionString) {
     EXPECT_EQ(s.next(""), '?');
 }
 
-TEST(Options, MinabnormFromLevel) {
+TEST_F(Options, MinabnormFromLevel) {
     EXPECT_FLOAT_EQ(minabnorm_for_level(0), 4);
     EXPECT_FLOAT_EQ(minabnorm_for_level(49), 7.92f);
     EXPECT_FLOAT_EQ(minabnorm_for_level(50), 8);
     EXPECT_FLOAT_EQ(minabnorm_for_level(100), 20);
 }
 
-TEST(Options, RangeCheckEndsTheRun) {
+TEST_F(Options, RangeCheckEndsTheRun) {
     CapturedOutput out;
     EXPECT_THROW(check_option_range(0, 1, 1000000), RunEnd);
     EXPECT_EQ(out.text(), "\t** illegal value 0 -- should be between 1 and 1e+006\n");
@@ -69,7 +71,7 @@ TEST(Options, RangeCheckEndsTheRun) {
     EXPECT_EQ(quiet.text(), "");
 }
 
-TEST(Options, BannerDateInWindowsForm) {
+TEST_F(Options, BannerDateInWindowsForm) {
     std::tm t{};
     t.tm_year = 80;
     t.tm_mon = 0;
@@ -83,7 +85,7 @@ TEST(Options, BannerDateInWindowsForm) {
     EXPECT_STREQ(text, "Wed Jan 02 02:03:55 1980\n");
 }
 
-TEST(Options, BannerUnderlinesTheTitle) {
+TEST_F(Options, BannerUnderlinesTheTitle) {
     CapturedOutput out;
     print_banner(" Inspector");
     const std::string s = out.text();

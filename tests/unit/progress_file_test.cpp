@@ -47,9 +47,11 @@ std::string progress_lines(int count, const char* name, const std::vector<int>& 
     return text;
 }
 
+class ProgressFile : public RunStateTest {};
+
 // With 40 cases the bar is full only at the last case (39 x 20 / 40.01
 // rounds to 19); counts past all cases stop there and draw nothing new.
-TEST(ProgressFile, BarOfFortyCases) {
+TEST_F(ProgressFile, BarOfFortyCases) {
     EXPECT_EQ(progress_lines(40, "x", {39, 1, 5}),
               "Reading training data\n"
               "Preliminaries for x                    \n"
@@ -61,7 +63,7 @@ TEST(ProgressFile, BarOfFortyCases) {
 
 // With 41 cases one short of all already gives the full bar; a name longer
 // than 21 characters is cut to 21.
-TEST(ProgressFile, BarOfFortyOneCasesAndLongName) {
+TEST_F(ProgressFile, BarOfFortyOneCasesAndLongName) {
     EXPECT_EQ(progress_lines(41, "a_rather_long_attribute_name", {40, 1}),
               "Reading training data\n"
               "Preliminaries for a_rather_long_attribu\n"

@@ -35,7 +35,9 @@ void load_mixed() {
     set_timestamp_base(2024);
 }
 
-TEST(ReadCases, ValuesOfEveryKind) {
+class ReadCases : public RunStateTest {};
+
+TEST_F(ReadCases, ValuesOfEveryKind) {
     load_mixed();
     const ReadResult r = read_cases_text(
         "1e3, 2024/02/29, 12:30:05, 2009/06/01 00:02:00, green, b, junk, first.\n"
@@ -72,7 +74,7 @@ TEST(ReadCases, ValuesOfEveryKind) {
     EXPECT_STREQ(att_value_name[6][2], "b");
 }
 
-TEST(ReadCases, BadValues) {
+TEST_F(ReadCases, BadValues) {
     struct Case {
         const char* name;
         const char* data;
@@ -106,7 +108,7 @@ TEST(ReadCases, BadValues) {
     }
 }
 
-TEST(ReadCases, CollectedValuesAndTheirLimit) {
+TEST_F(ReadCases, CollectedValuesAndTheirLimit) {
     load_mixed();
     const ReadResult r = read_cases_text(
         "?,?,?,?,?,p,?,n\n?,?,?,?,?,q,?,n\n?,?,?,?,?,p,?,n\n?,?,?,?,?,r,?,n\n?,?,?,?,?,s,?,n\n?,?,?,?,?,t,?,n\n");
@@ -127,7 +129,7 @@ TEST(ReadCases, CollectedValuesAndTheirLimit) {
     EXPECT_EQ(max_att_val[6], 4);
 }
 
-TEST(ReadCases, LayoutOfCasesOverLines) {
+TEST_F(ReadCases, LayoutOfCasesOverLines) {
     const char* names = "t.\na: continuous.\nb: x, y.\nc: continuous.\n";
     const std::vector<std::string> layouts = {
         "1,x,2\n3,y,4\n5,x,6\n",
@@ -149,7 +151,7 @@ TEST(ReadCases, LayoutOfCasesOverLines) {
     }
 }
 
-TEST(ReadCases, EndOfFileInsideACase) {
+TEST_F(ReadCases, EndOfFileInsideACase) {
     read_names_text("t.\na: continuous.\nb: continuous.\n");
     const ReadResult r = read_cases_text("1,2\n3,4\n5\n");
     EXPECT_EQ(r.output, std::string("\n").append(line(3, "unexpected end of file")));
@@ -158,7 +160,7 @@ TEST(ReadCases, EndOfFileInsideACase) {
     EXPECT_EQ(case_block_current->used, 2);
 }
 
-TEST(ReadCases, NoCases) {
+TEST_F(ReadCases, NoCases) {
     read_names_text("t.\na: continuous.\n");
     for (const char* data : {"", "\n| nothing here\n"}) {
         const ReadResult r = read_cases_text(data);
@@ -167,7 +169,7 @@ TEST(ReadCases, NoCases) {
     }
 }
 
-TEST(ReadCases, ErrorLimitLeavesTheCompleteCases) {
+TEST_F(ReadCases, ErrorLimitLeavesTheCompleteCases) {
     read_names_text("t.\na: continuous.\nb: continuous.\n");
     std::string data = "1,1\n2,2\n";
     for (int i = 0; i < 11; i++) data += "1,bad\n";
@@ -178,7 +180,7 @@ TEST(ReadCases, ErrorLimitLeavesTheCompleteCases) {
     EXPECT_EQ(max_case, 11);  // the two good cases and ten with a bad value
 }
 
-TEST(ReadCases, BlockSizes) {
+TEST_F(ReadCases, BlockSizes) {
     struct Case { int atts; int cells; int records; };
     for (const Case& c : {Case{10, 14, 8192}, Case{100, 104, 2521}, Case{1000, 1004, 262}}) {
         std::string names = "t.\n";
@@ -190,7 +192,7 @@ TEST(ReadCases, BlockSizes) {
     }
 }
 
-TEST(ReadCases, RecordsFromBlocks) {
+TEST_F(ReadCases, RecordsFromBlocks) {
     read_names_text("t.\na: continuous.\n");
     std::string data;
     const int n = 8192 * 2 + 5;
@@ -205,14 +207,14 @@ TEST(ReadCases, RecordsFromBlocks) {
     EXPECT_EQ(cases[8192], case_block_current->previous->cells);
 }
 
-TEST(ReadCases, ReleasedRecordIsHandedOutAgain) {
+TEST_F(ReadCases, ReleasedRecordIsHandedOutAgain) {
     read_names_text("t.\na: continuous.\n");
     CaseRecord first = alloc_case_record();
     release_last_case_record();
     EXPECT_EQ(alloc_case_record(), first);
 }
 
-TEST(ReadCases, AppendedFile) {
+TEST_F(ReadCases, AppendedFile) {
     read_names_text("t.\na: continuous.\n");
     std::string data, test;
     for (int i = 0; i < 150; i++) data += std::to_string(i) + "\n";
@@ -231,7 +233,7 @@ TEST(ReadCases, AppendedFile) {
     EXPECT_EQ(value(0, 1), 5.0f);
 }
 
-TEST(ReadCases, LabelPoolGrows) {
+TEST_F(ReadCases, LabelPoolGrows) {
     read_names_text("t.\nname: label.\n");
     std::string data;
     const std::string long_label(900, 'L');
@@ -243,7 +245,7 @@ TEST(ReadCases, LabelPoolGrows) {
     EXPECT_EQ(max_label_length, 902);
 }
 
-TEST(ReadCases, DefinedAttributesTakeNoToken) {
+TEST_F(ReadCases, DefinedAttributesTakeNoToken) {
     read_names_text("t.\na: continuous.\nb: continuous.\nc: continuous.\n");
     DefinitionElement def[2] = {};
     def[0].op = OP_NUMBER;
@@ -259,7 +261,7 @@ TEST(ReadCases, DefinedAttributesTakeNoToken) {
     EXPECT_EQ(value(1, 3), 6.0f);
 }
 
-TEST(ReadCases, ContinuousValuesAsTheDecimalReaderGivesThem) {
+TEST_F(ReadCases, ContinuousValuesAsTheDecimalReaderGivesThem) {
     // Plain decimals take a short road; every text must give the bits that
     // the general reader and a conversion to float give.
     std::vector<std::string> texts = {
@@ -291,7 +293,7 @@ TEST(ReadCases, ContinuousValuesAsTheDecimalReaderGivesThem) {
 std::vector<int> counter_calls;
 bool stop_now = false;
 
-TEST(ReadCases, CaseCounterAndStop) {
+TEST_F(ReadCases, CaseCounterAndStop) {
     read_names_text("t.\na: continuous.\n");
     std::string data;
     for (int i = 0; i < 250; i++) data += "1\n";
@@ -317,7 +319,7 @@ TEST(ReadCases, CaseCounterAndStop) {
 // A table of many value names is looked up through an index; it must give
 // what the plain scan gives: collected codes in order of appearance, the
 // first of two equal listed names, no value added from new cases.
-TEST(ReadCases, ManyValuesLookedUpAsTheScanFindsThem) {
+TEST_F(ReadCases, ManyValuesLookedUpAsTheScanFindsThem) {
     std::string names = "t.\nid: discrete 3000.\nlist: ";
     for (int v = 0; v < 40; v++) {
         if (v) names.append(", ");

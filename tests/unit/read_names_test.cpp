@@ -19,7 +19,9 @@ std::vector<std::string> value_names(int att) {
     return v;
 }
 
-TEST(ReadNames, EveryKind) {
+class ReadNames : public RunStateTest {};
+
+TEST_F(ReadNames, EveryKind) {
     const ReadResult r = read_names_text(
         "target.\n"
         "a: continuous.\n"
@@ -59,7 +61,7 @@ TEST(ReadNames, EveryKind) {
     EXPECT_NE(timestamp_base_day, 0);
 }
 
-TEST(ReadNames, ClassValuesOnTheFirstLine) {
+TEST_F(ReadNames, ClassValuesOnTheFirstLine) {
     const ReadResult r = read_names_text("good, bad, ugly.\n");
     EXPECT_EQ(r.output, "");
     ASSERT_EQ(max_att, 1);
@@ -77,7 +79,7 @@ TEST(ReadNames, ClassValuesOnTheFirstLine) {
     EXPECT_EQ(value_names(2), (std::vector<std::string>{"N/A", "p", "q"}));
 }
 
-TEST(ReadNames, EmptyFile) {
+TEST_F(ReadNames, EmptyFile) {
     for (const char* text : {"", "  \n| only a comment\n"}) {
         const ReadResult r = read_names_text(text);
         EXPECT_EQ(r.output, "");
@@ -86,7 +88,7 @@ TEST(ReadNames, EmptyFile) {
     }
 }
 
-TEST(ReadNames, TimestampBaseIsSetOnce) {
+TEST_F(ReadNames, TimestampBaseIsSetOnce) {
     reset_data_tables();
     set_timestamp_base(2000);
     const int kept = timestamp_base_day;
@@ -96,7 +98,7 @@ TEST(ReadNames, TimestampBaseIsSetOnce) {
     EXPECT_EQ(timestamp_base_day, kept);
 }
 
-TEST(ReadNames, DiagnosticsAndTheEndOfTheRun) {
+TEST_F(ReadNames, DiagnosticsAndTheEndOfTheRun) {
     struct Case {
         const char* name;
         const char* text;
@@ -132,7 +134,7 @@ TEST(ReadNames, DiagnosticsAndTheEndOfTheRun) {
     }
 }
 
-TEST(ReadNames, BadDiscreteLimitIsSafe) {
+TEST_F(ReadNames, BadDiscreteLimitIsSafe) {
     read_names_text("t.\nx: discrete -2000000000.\n");
     ASSERT_EQ(max_att, 1);
     EXPECT_EQ(special_status[1], SSTAT_DISCRETE_N);
@@ -142,7 +144,7 @@ TEST(ReadNames, BadDiscreteLimitIsSafe) {
     EXPECT_EQ(value_table_limit(att_value_name[1]), 16777215);
 }
 
-TEST(ReadNames, ErrorLimit) {
+TEST_F(ReadNames, ErrorLimit) {
     std::string text = "t.\n";
     for (int i = 0; i < 12; i++) text += numbered("v", i) + ": one.\n";
     const ReadResult r = read_names_text(text);
@@ -154,7 +156,7 @@ TEST(ReadNames, ErrorLimit) {
     EXPECT_EQ(r.output, expected);
 }
 
-TEST(ReadNames, AttributeLists) {
+TEST_F(ReadNames, AttributeLists) {
     const ReadResult inc = read_names_text(
         "yes, no.\na: continuous.\nb: continuous.\nc: continuous.\nAttributes included: a, c, a.\n");
     EXPECT_EQ(inc.output, "");
@@ -183,13 +185,13 @@ TEST(ReadNames, AttributeLists) {
     EXPECT_STREQ(att_name[1], "attributesincluded");
 }
 
-TEST(ReadNames, TwoLabelsKeepTheLater) {
+TEST_F(ReadNames, TwoLabelsKeepTheLater) {
     read_names_text("t.\na: label.\nb: label.\n");
     EXPECT_EQ(label_att, 2);
     EXPECT_EQ(special_status[1], SSTAT_IGNORED);
 }
 
-TEST(ReadNames, TablesGrow) {
+TEST_F(ReadNames, TablesGrow) {
     // Attribute tables past 100 entries; value lists around their 100-slot
     // table (98 values reach code 99, the last slot; 99 need a new step).
     std::string text = "t.\n";
@@ -218,7 +220,7 @@ TEST(ReadNames, TablesGrow) {
     EXPECT_STREQ(att_value_name[1][151], "c149");
 }
 
-TEST(ReadNames, CrLfReadsAsLf) {
+TEST_F(ReadNames, CrLfReadsAsLf) {
     const std::string lf = "t.\na: x, y.\nb: date. | remark\nc\\\n d: time.\n";
     std::string crlf;
     for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
@@ -232,14 +234,14 @@ TEST(ReadNames, CrLfReadsAsLf) {
     }
 }
 
-TEST(ReadNames, DefinitionOfTheTarget) {
+TEST_F(ReadNames, DefinitionOfTheTarget) {
     const ReadResult r = read_names_text("t.\na: continuous.\nt := a + 1.\n");
     EXPECT_TRUE(r.ended);
     EXPECT_EQ(r.output.rfind(std::string("\n").append(line(3, "cannot define target attribute `t'")), 0), 0u) << r.output;
     EXPECT_EQ(max_att, 2);
 }
 
-TEST(ReadNames, ResetReleasesEverything) {
+TEST_F(ReadNames, ResetReleasesEverything) {
     read_names_text("a, b.\nx: discrete 5.\ny: p, q.\nz: label.\n");
     reset_data_tables();
     EXPECT_EQ(att_name, nullptr);

@@ -12,7 +12,7 @@
 namespace {
 
 // Cases of a continuous target y and a district attribute of 8 codes.
-class ReportTest : public ::testing::Test {
+class ReportTest : public RunStateTest {
 protected:
     void SetUp() override {
         std::vector<std::vector<AttValue>> rows;
@@ -28,10 +28,10 @@ protected:
         file_stem = "report_test";
         description_count = 0;
         prepare_checking();
+        create_thread_pool();
         target_att = 1;
         main_context->count = -1;
     }
-    void TearDown() override { release_set_up(); }
 
     AnomalyDescription* describe(float mean, float limit, int k, int n) {
         return new_anomaly_description(mean, 1, limit, k, n, main_context);

@@ -134,7 +134,7 @@ void side_counter(int index) {
 
 // A folder of its own for each test program run (the unit tests may run
 // natively and under valgrind at once), holding copies of data sets.
-class RunBodies : public ::testing::Test {
+class RunBodies : public RunStateTest {
 protected:
     void SetUp() override {
         const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -149,9 +149,9 @@ protected:
     void TearDown() override {
         set_check_options(kept_);
         run_context = RunContext{};
-        file_stem = "undefined";
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
+        RunStateTest::TearDown();
     }
 
     std::string stem(const char* name) {

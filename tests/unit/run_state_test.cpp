@@ -18,7 +18,9 @@ void expect_released() {
     EXPECT_EQ(step, nullptr) << "left by the release: " << (step ? step : "");
 }
 
-TEST(ReleaseRunTables, ReleasesAWholeInspectionAndIsSafeTwice) {
+class ReleaseRunTables : public RunStateTest {};
+
+TEST_F(ReleaseRunTables, ReleasesAWholeInspectionAndIsSafeTwice) {
     CapturedOutput out;
     file_stem = fixture_stem.c_str();
     error_count = 0;
@@ -37,7 +39,7 @@ TEST(ReleaseRunTables, ReleasesAWholeInspectionAndIsSafeTwice) {
 // The run ends inside the record loop (message 30): the cases are
 // reordered, their copy is made and the record tables exist. The release's
 // own check sees them before the release.
-TEST(ReleaseRunTables, ReleasesWhatARunEndedByADamagedRecordLeft) {
+TEST_F(ReleaseRunTables, ReleasesWhatARunEndedByADamagedRecordLeft) {
     const std::string stem = std::string(QUORVEX_SOURCE_DIR) + "/tests/data/inspect_corrupt/r21_score";
     CapturedOutput out;
     file_stem = stem.c_str();

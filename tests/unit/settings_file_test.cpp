@@ -49,7 +49,9 @@ void expect_settings(const CheckSettings& s, float level, int conditions, int ou
 
 }  // namespace
 
-TEST(SettingsFile, ParsesTheTextLikeTheTwoScans) {
+class SettingsFile : public RunStateTest {};
+
+TEST_F(SettingsFile, ParsesTheTextLikeTheTwoScans) {
     struct Case {
         const char* text;
         bool ok;
@@ -80,14 +82,14 @@ TEST(SettingsFile, ParsesTheTextLikeTheTwoScans) {
     }
 }
 
-TEST(SettingsFile, FormatsOneLineWithThreeDigitExponents) {
+TEST_F(SettingsFile, FormatsOneLineWithThreeDigitExponents) {
     EXPECT_EQ(format_check_settings(DEFAULT_CHECK_SETTINGS), "50 4 0 1 0\n");
     EXPECT_EQ(format_check_settings({37.0f, 2, 123, 0, 1}), "37 2 123 0 1\n");
     EXPECT_EQ(format_check_settings({37.5f, 2, 0, 1, 0}), "37.5 2 0 1 0\n");
     EXPECT_EQ(format_check_settings({1e7f, 0, 0, 1, 0}), "1e+007 0 0 1 0\n");
 }
 
-TEST(SettingsFile, LoadTakesTheFileOrTheDefaults) {
+TEST_F(SettingsFile, LoadTakesTheFileOrTheDefaults) {
     StemInTemp temp;
     set_check_options({10, 9, 9, 0, 1});
     load_check_settings();  // no file
@@ -110,7 +112,7 @@ TEST(SettingsFile, LoadTakesTheFileOrTheDefaults) {
     expect_settings(current_check_settings(), 70, 5, 0, 1, 0, "a NUL byte ends the text");
 }
 
-TEST(SettingsFile, LoadWithoutAStemGivesTheDefaults) {
+TEST_F(SettingsFile, LoadWithoutAStemGivesTheDefaults) {
     const char* old = file_stem;
     file_stem = "";
     set_check_options({10, 9, 9, 0, 1});
@@ -119,7 +121,7 @@ TEST(SettingsFile, LoadWithoutAStemGivesTheDefaults) {
     file_stem = old;
 }
 
-TEST(SettingsFile, SaveWritesBareLineFeed) {
+TEST_F(SettingsFile, SaveWritesBareLineFeed) {
     StemInTemp temp;
     set_check_options({37.0f, 2, 123, 1, 0});
     save_check_settings();
@@ -130,7 +132,7 @@ TEST(SettingsFile, SaveWritesBareLineFeed) {
     expect_settings(current_check_settings(), 37, 2, 123, 1, 0, "read back");
 }
 
-TEST(SettingsFile, SaveIntoAFolderThatDoesNotExistIsSkipped) {
+TEST_F(SettingsFile, SaveIntoAFolderThatDoesNotExistIsSkipped) {
     const char* old = file_stem;
     const std::string stem = (std::filesystem::temp_directory_path() / "no_such_folder_q" / "x").string();
     file_stem = stem.c_str();

@@ -53,9 +53,11 @@ std::vector<float> awkward_keys() {
     return keys;
 }
 
+class SortCasesByAttribute : public RunStateTest {};
+
 // Every worker count sorts into the order of the plain algorithm, ties
 // included (later sampling picks cases by position).
-TEST(SortCasesByAttribute, OrderOfThePlainQuicksortForAnyWorkerCount) {
+TEST_F(SortCasesByAttribute, OrderOfThePlainQuicksortForAnyWorkerCount) {
     const std::vector<float> keys = awkward_keys();
     std::vector<std::pair<float, int>> expected;
     for (int i = 0; i < static_cast<int>(keys.size()); i++) expected.push_back({keys[i], i});
@@ -71,12 +73,13 @@ TEST(SortCasesByAttribute, OrderOfThePlainQuicksortForAnyWorkerCount) {
         worker_count = workers;
         save_analysis = 0;
         prepare_checking();
+        create_thread_pool();
         sort_cases_by_attribute(0, max_case, 1);
         EXPECT_EQ(case_order(as_read), expected_order) << workers << " workers";
         // An all-equal range keeps its order.
         sort_cases_by_attribute(9000, 18499, 1);
         EXPECT_EQ(case_order(as_read), expected_order) << workers << " workers";
-        release_set_up();
+        reset_run_state();
     }
 }
 
@@ -96,11 +99,13 @@ void move_branch_to_front(std::vector<AttValue>& cells, std::vector<int>& order,
     k = j;
 }
 
+class TestBranches : public RunStateTest {};
+
 // A split by value of 6,000 cases (above the size at which a compact copy of
 // the cells is partitioned) leaves the cases in the order of one move to the
 // front per branch; N/A, missing and absent codes mixed in, with and
 // without N/A in the data.
-TEST(TestBranches, SplitByValueInTheOrderOfThePlainPartitions) {
+TEST_F(TestBranches, SplitByValueInTheOrderOfThePlainPartitions) {
     for (bool with_na : {true, false}) {
         std::vector<std::vector<AttValue>> rows;
         std::uint32_t s = 11;
@@ -117,6 +122,7 @@ TEST(TestBranches, SplitByValueInTheOrderOfThePlainPartitions) {
         worker_count = 1;
         save_analysis = 0;
         prepare_checking();
+        create_thread_pool();
         target_att = 1;
         min_subset_discrete = INT_MAX;  // no branch is tested: only the partition moves cases
         for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
@@ -139,7 +145,7 @@ TEST(TestBranches, SplitByValueInTheOrderOfThePlainPartitions) {
         main_context->count = 0;
         test_branches(2, 7, 100, max_case, 0, nullptr, nullptr, main_context);
         EXPECT_EQ(case_order(as_read), expected) << (with_na ? "with" : "without") << " N/A";
-        release_set_up();
+        reset_run_state();
     }
 }
 

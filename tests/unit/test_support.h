@@ -10,6 +10,7 @@
 #include <string>
 
 #include "data/data.h"
+#include "inspect/inspect.h"
 
 // prefix followed by the decimal digits of n (a helper that also keeps
 // GCC 12 from a false -Wrestrict warning on literal + std::string).
@@ -33,6 +34,20 @@ inline std::filesystem::path unique_temp_path(const char* prefix) {
     name += std::to_string(tick);
     return std::filesystem::temp_directory_path() / name;
 }
+
+// A test that works on the run's global tables (the attribute tables, the
+// cases, the check's set-up and worker pool, the descriptions) or its
+// option settings: at its end the code's own resets release whatever the
+// test made and put every global of the run and every setting back to its
+// start value, so the next test starts as in a fresh process (the tests'
+// entry checks it after every test).
+class RunStateTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        reset_run_state();
+        reset_option_settings();
+    }
+};
 
 // A test whose files lie in a folder of its own under the temporary folder
 // (unique_temp_path(prefix)): file_stem is `<folder>/set` while it runs, and

@@ -74,6 +74,7 @@ ScanResult scan_with(int workers, int band) {
     worker_count = workers;
     save_analysis = 0;
     prepare_checking();
+    create_thread_pool();
     target_att = 1;
     has_na[2] = 1;
     min_subset_discrete = 70;
@@ -87,11 +88,13 @@ ScanResult scan_with(int workers, int band) {
     ScanResult r{ctx->gain[2], ctx->split_info[2], ctx->threshold[2], {}, {cases, cases + max_case + 1}};
     for (int row = 1; row <= 3; row++)
         for (int c = 1; c <= 11; c++) r.best_counts.push_back(ctx->best_branch_target_counts[row][c]);
-    release_set_up();
+    reset_run_state();
     return r;
 }
 
-TEST(ThresholdSplitDiscreteTarget, SameCutForAnyWorkerCount) {
+class ThresholdSplitDiscreteTarget : public RunStateTest {};
+
+TEST_F(ThresholdSplitDiscreteTarget, SameCutForAnyWorkerCount) {
     for (int band : {40, 400, 7}) {
         const ScanResult one = scan_with(1, band);
         const ScanResult eight = scan_with(8, band);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -24,13 +25,16 @@ public:
     std::atomic<bool> open{false};
 };
 
+class WorkerPool : public RunStateTest {};
+
 // More tasks wait at once than the work semaphore can count: every one of
 // them must still run, and the pass must end.
-TEST(WorkerPool, NoTaskIsLostPastTheSemaphoreMaximum) {
+TEST_F(WorkerPool, NoTaskIsLostPastTheSemaphoreMaximum) {
     build_tables({{"x"}}, {{cont(1)}, {cont(2)}});
     worker_count = 1;
     save_analysis = 0;
     prepare_checking();
+    create_thread_pool();
     target_att = 1;
     min_subset_continuous = 35;
     GateSink sink;
@@ -47,7 +51,6 @@ TEST(WorkerPool, NoTaskIsLostPastTheSemaphoreMaximum) {
     push_subset_task(0, 1, 0, &slots[CHILDREN], nullptr, 0);
     opener.join();
     EXPECT_EQ(sink.calls.load(), CHILDREN + 1);
-    release_set_up();
 }
 
 }  // namespace
@@ -71,11 +74,12 @@ void late_outer_job(void* argument) {
     submit_job(static_cast<LateJob*>(argument)->group, late_inner_job, argument);
 }
 
-TEST(WorkerPool, OwnerRunsAJobQueuedWhileItWaits) {
+TEST_F(WorkerPool, OwnerRunsAJobQueuedWhileItWaits) {
     build_tables({{"x"}}, {{cont(1)}, {cont(2)}});
     worker_count = 2;
     save_analysis = 0;
     prepare_checking();
+    create_thread_pool();
     JobGroup group;
     LateJob late{&group};
     std::atomic<bool> finished{false};
@@ -92,7 +96,6 @@ TEST(WorkerPool, OwnerRunsAJobQueuedWhileItWaits) {
     }
     owner.join();
     EXPECT_TRUE(late.inner_ran.load());
-    release_set_up();
 }
 
 }  // namespace
@@ -124,11 +127,12 @@ void failing_job_second(void*) {
     report_error(MessageCode::cannot_open, "", " for writing");
 }
 
-TEST(WorkerPool, JobGroupRaisesItsFirstFailure) {
+TEST_F(WorkerPool, JobGroupRaisesItsFirstFailure) {
     build_tables({{"x"}}, {{cont(1)}, {cont(2)}});
     worker_count = 1;
     save_analysis = 0;
     prepare_checking();
+    create_thread_pool();
     error_count = 0;
     CapturedOutput out;
     GateJob gate;
@@ -146,7 +150,6 @@ TEST(WorkerPool, JobGroupRaisesItsFirstFailure) {
     // Written once, by the owner, after every job had ended.
     EXPECT_EQ(out.text(), "\n*** cannot open file queued-second for writing\n");
     EXPECT_EQ(error_count, 1);
-    release_checking_data();
 }
 
 // What tasks on the workers meet reaches the main thread after the pass:
@@ -166,7 +169,7 @@ public:
     bool memory_;
 };
 
-TEST(WorkerPool, WorkersFailuresAreRaisedByTheMainThreadAfterThePass) {
+TEST_F(WorkerPool, WorkersFailuresAreRaisedByTheMainThreadAfterThePass) {
     for (const bool memory : {false, true}) {
         SCOPED_TRACE(memory ? "memory" : "diagnostic");
         std::vector<std::vector<AttValue>> rows;
@@ -175,6 +178,7 @@ TEST(WorkerPool, WorkersFailuresAreRaisedByTheMainThreadAfterThePass) {
         worker_count = 4;
         save_analysis = 0;
         prepare_checking();
+        create_thread_pool();
         target_att = 1;
         min_subset_continuous = 35;
         for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
@@ -191,9 +195,35 @@ TEST(WorkerPool, WorkersFailuresAreRaisedByTheMainThreadAfterThePass) {
             EXPECT_EQ(out.text(), "\n*** cannot open file progress-on-a-worker for writing\n");
         }
         free_subset_tree(root);
-        // The pool stays usable: the next pass starts afresh.
-        release_checking_data();
+        reset_run_state();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A second pool over a live one would take over the globals its workers
+// wait on: refused, and the running pool still runs a pass to its end.
+TEST_F(WorkerPool, StartingAPoolOverALiveOneIsRefused) {
+    std::vector<std::vector<AttValue>> rows;
+    for (int i = 0; i < 80; i++) rows.push_back({cont(static_cast<float>(i % 7))});
+    build_tables({{"x"}}, rows);
+    worker_count = 2;
+    save_analysis = 0;
+    prepare_checking();
+    create_thread_pool();
+    PathContext* const contexts = worker_contexts;
+    EXPECT_THROW(create_thread_pool(), std::logic_error);
+    EXPECT_EQ(worker_contexts, contexts);
+    target_att = 1;
+    min_subset_continuous = 35;
+    for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
+    SubsetNode* root = nullptr;
+    push_subset_task(0, max_case, 0, &root, nullptr, 0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->last_case, max_case);
+    free_subset_tree(root);
 }
 
 }  // namespace
