@@ -2,8 +2,7 @@
 // the run into an exit status.
 #include <cstdio>
 
-#include "engine/engine.h"
-#include "sift/sift.h"
+#include "run/run.h"
 
 int main(int argc, char** argv) {
     // Standard output on a buffer of its own before anything is written, so
@@ -12,9 +11,5 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     platform::ignore_file_size_signal();
     run_context = RunContext{};
-    const int status = run_main(checker_main, argc, argv);
-    // A check that ends while it writes the analysis leaves none: a
-    // truncated one would be read by the inspector as complete.
-    discard_analysis_file();
-    return close_standard_output(status);
+    return close_standard_output(checker_main(argc, argv));
 }

@@ -2,7 +2,7 @@
 // of the run into an exit status.
 #include <cstdio>
 
-#include "inspect/inspect.h"
+#include "run/run.h"
 
 int main(int argc, char** argv) {
     // Standard output on a buffer of its own before anything is written, so
@@ -11,6 +11,5 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, output_buffer, _IOFBF, sizeof output_buffer);
     platform::ignore_file_size_signal();
     run_context = RunContext{};
-    const int status = run_main(inspector_main, argc, argv);
-    return close_standard_output(status);
+    return close_standard_output(inspector_main(argc, argv));
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -119,12 +120,13 @@ struct DeferredDiagnostic {
 // then report_error.
 void report_deferred(const DeferredDiagnostic& diagnostic);
 
-// The entry of a run: main_routine's result, or the status of the RunEnd
-// that ended it. A std::bad_alloc that reaches here (the C++ library's own
-// allocations, or one raised again from a worker) becomes message 8 (or the
-// workbench's notice) after the unwinding has closed and deleted what it
-// had to.
-int run_main(int (*main_routine)(int, char**), int argc, char** argv);
+// The exit status of a run that an exception ended, for the entry of a
+// program's road, called in its catch (...) handler once the unwinding has
+// closed and deleted what it had to: a RunEnd's status; a std::bad_alloc
+// (the C++ library's own allocations, or one raised again from a worker)
+// becomes message 8 (or the workbench's notice) and status 1; any other
+// exception goes on.
+int run_end_status();
 
 // Allocation that ends the run with message 8 on failure; a request of size 0
 // gives null and allocates nothing.
@@ -481,6 +483,57 @@ inline void set_value_table_limit(char** table, int limit) {
 inline bool is_discrete_att(int a) {
     return max_att_val[a] != 0 || (special_status[a] & SSTAT_DISCRETE_N) != 0;
 }
+inline bool is_continuous_att(int a) { return !is_discrete_att(a); }
+inline bool target_is_continuous() { return !is_discrete_att(target_att); }
+inline bool is_ordered_att(int a) { return (special_status[a] & SSTAT_ORDERED) != 0; }
+
+inline int value_code(AttValue cell) { return static_cast<int>(cell & VALUE_CODE_MASK); }
+// Bytes of a value bit set of attribute a: code c is bit c & 7 (least
+// significant first) of byte c >> 3.
+inline int value_bits_bytes(int a) { return (max_att_val[a] >> 3) + 1; }
+inline bool value_bit(const std::uint8_t* bits, int code) { return (bits[code >> 3] >> (code & 7)) & 1; }
+inline void set_value_bit(std::uint8_t* bits, int code) {
+    bits[code >> 3] = static_cast<std::uint8_t>(bits[code >> 3] | (1u << (code & 7)));
+}
+
+// ---------------------------------------------------------------------------
+// Conditions on attributes: how the check splits a subset, how the
+// analysis file saves the split and how the report describes it.
+//
+// A condition is an attribute, a branch and, by the kind of the attribute,
+// a threshold or a set of value codes. Branch 1 (N/A) takes the cases whose
+// value is N/A, whatever the kind; the other branches by kind:
+//
+//   kind        attribute                              branch 2          branch 3
+//   continuous  continuous, date, time, timestamp      value <= t        value > t
+//   ordered     discrete "[ordered]"                   code <= t + 0.1   code > t + 0.1
+//   subset      discrete of more than 3 codes, under   code in the set   code not in it
+//               a continuous target
+//   single      any other discrete attribute: branch b takes the cases of code b
+//
+// A missing value meets no condition, and an N/A value only branch 1.
+constexpr int BRANCH_NA = 1;
+constexpr int BRANCH_LEFT = 2;   // "<=" or "in"
+constexpr int BRANCH_RIGHT = 3;  // ">" or "not in"
+
+enum class ConditionKind { continuous, ordered, subset, single };
+
+// The kind of a condition on att while target is the attribute under test.
+// The target itself is read by the single-value rule (the discrete test
+// moves the cases of one code to the front that way).
+inline ConditionKind condition_kind(int att, int target) {
+    if (att == target) return ConditionKind::single;
+    if (!is_discrete_att(att)) return ConditionKind::continuous;
+    if (is_ordered_att(att)) return ConditionKind::ordered;
+    if (!is_discrete_att(target) && max_att_val[att] > 3) return ConditionKind::subset;
+    return ConditionKind::single;
+}
+
+// An ordered threshold holds the highest code of branch 2, exactly or plus
+// 0.1; the comparison allows for both.
+inline bool ordered_code_at_or_below(int code, float threshold) {
+    return static_cast<double>(code) <= static_cast<double>(threshold) + 0.1;
+}
 
 // The index of the first of names[first..last] equal to text (exact,
 // case-sensitive), or first - 1 when there is none.
@@ -489,6 +542,36 @@ int find_name(const char* text, char** names, int first, int last);
 // released) and closes it; ends the run after the whole file when any
 // diagnostic was given.
 void read_names(std::FILE* file);
+
+// ---------------------------------------------------------------------------
+// Attribute run tables (tables.cpp), indexed 0..max_att (entry 0 belongs to
+// no attribute): what a check decides about each attribute, which the
+// analysis file saves and an inspection reads back. Made, zeroed, by the
+// check's set-up (prepare_checking) and by the analysis-header reader;
+// written only on the thread that runs the check or inspection while no
+// worker runs: in a check by the set-up (att_prec) and the preliminaries
+// (has_na, log_scale, the limits), in an inspection by the header reader
+// (att_prec, the limits' start), records 2 and 3 (log_scale, the limits)
+// and the record application (has_na).
+
+extern std::uint8_t* log_scale;     // analysed on the natural-log scale
+extern std::uint8_t* has_na;        // some case has N/A (an inspection: every attribute)
+extern float* low_limit;            // raw values of the first and last case kept after the tails
+extern float* high_limit;
+extern std::uint8_t* att_prec;      // continuous kinds: decimals for printing (0..6 from the
+                                    // check's set-up; a saved header may give up to 255)
+
+// A limit that sets nothing aside: the largest float. Record 3 gives -/+ it
+// for a tail the check did not cut, and an inspection starts every limit
+// at it, so it tests exactly the values the check tested.
+constexpr float NO_LIMIT = 3.4028235e38f;
+static_assert(NO_LIMIT == FLT_MAX);
+
+// The five tables, zeroed, for attributes 0..max_att; earlier ones are
+// released first.
+void create_attribute_run_tables();
+void release_attribute_run_tables();
+bool attribute_run_tables_released();
 
 // ---------------------------------------------------------------------------
 // Cases (read_cases.cpp)

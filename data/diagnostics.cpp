@@ -205,10 +205,10 @@ void report_deferred(const DeferredDiagnostic& d) {
     report(d.code, d.a, d.b, d.b_number);
 }
 
-int run_main(int (*main_routine)(int, char**), int argc, char** argv) {
+int run_end_status() {
     try {
         try {
-            return main_routine(argc, argv);
+            throw;
         } catch (const std::bad_alloc&) {
             out_of_memory();
         }

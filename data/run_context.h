@@ -15,7 +15,7 @@
 // request and by the allocation wrappers, and caught only at a program's
 // entry or a run thread's entry; destructors close what is open on the way.
 // Memory that the C++ library cannot get arrives there as std::bad_alloc,
-// which the entry turns into message 8 (run_main, data.h).
+// which the entry turns into message 8 (run_end_status, data.h).
 //
 // No exception crosses a thread boundary. Inside a pool task or job (on a
 // worker, or the owner's own share of a job group) diagnostics are deferred:

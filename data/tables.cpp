@@ -7,6 +7,12 @@
 // engines reorder it while partitioning (each task only inside its range).
 // The tables own their strings: names, value names (codes 1..max_att_val),
 // definition texts and the label pool.
+//
+// The attribute run tables (log_scale, has_na, low_limit, high_limit,
+// att_prec) hold what a check decides about each attribute and an
+// inspection reads back from the analysis: the check's set-up and the
+// analysis-header reader make them through create_attribute_run_tables,
+// and this file is their one owner in both kinds of run.
 #include <cstdlib>
 
 #include "data/data.h"
@@ -21,6 +27,12 @@ int label_att = 0;
 int target_att = 0;
 int max_discr_val = 3;
 int attribute_list_mode = 0;
+
+std::uint8_t* log_scale = nullptr;
+std::uint8_t* has_na = nullptr;
+float* low_limit = nullptr;
+float* high_limit = nullptr;
+std::uint8_t* att_prec = nullptr;
 
 CaseRecord* cases = nullptr;
 int max_case = -1;
@@ -103,6 +115,30 @@ void free_attribute_tables() {
 
 bool attribute_tables_released() {
     return !att_name && !special_status && !max_att_val && !att_value_name && !att_def;
+}
+
+void create_attribute_run_tables() {
+    release_attribute_run_tables();
+    const std::uint64_t atts = static_cast<std::uint64_t>(max_att) + 1;
+    log_scale = calloc_array<std::uint8_t>(atts);
+    has_na = calloc_array<std::uint8_t>(atts);
+    low_limit = calloc_array<float>(atts);
+    high_limit = calloc_array<float>(atts);
+    att_prec = calloc_array<std::uint8_t>(atts);
+}
+
+void release_attribute_run_tables() {
+    std::free(log_scale);
+    std::free(has_na);
+    std::free(low_limit);
+    std::free(high_limit);
+    std::free(att_prec);
+    log_scale = has_na = att_prec = nullptr;
+    low_limit = high_limit = nullptr;
+}
+
+bool attribute_run_tables_released() {
+    return !log_scale && !has_na && !low_limit && !high_limit && !att_prec;
 }
 
 void reset_data_tables() {

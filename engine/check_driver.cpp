@@ -48,7 +48,7 @@ void screen_attribute() {
         test_discrete_subset(e, max_case, nullptr, main_context);
     }
     if (save_analysis && main_context->text_length > 0) {
-        write_analysis_format("%d %d\n", REC_ATTRIBUTE, target_att);
+        write_attribute_record(target_att);
         write_analysis_text(main_context->text, static_cast<std::size_t>(main_context->text_length));
         main_context->text_length = 0;
         main_context->text[0] = '\0';
@@ -132,7 +132,7 @@ void check_all_attributes() {
         if (is_checked(target_att)) check_attribute();
 
     if (save_analysis && analysis_file) {
-        write_analysis_format("%d\n", REC_END);
+        write_end_record();
         close_analysis_file();
     }
 }

@@ -61,7 +61,7 @@ void prepare_continuous_attribute(int first) {
     const int q = n / 4;
     const int p = (a + b) / 2;
     log_scale[att] = prefers_log_scale(a, b, q, p);
-    if (log_scale[att] && save_analysis) write_analysis_format("%d %d\n", REC_LOG_SCALE, att);
+    if (log_scale[att] && save_analysis) write_log_scale_record(att);
     if (!checked) return;
 
     for (int i = a; i <= b; i++) {
@@ -109,9 +109,8 @@ void prepare_continuous_attribute(int first) {
     low_limit[att] = raw_value(a);
     high_limit[att] = raw_value(kept_last);
     if (save_analysis && (low_cut || high_cut)) {
-        write_analysis_format("%d %d %.8g %.8g\n", REC_LIMITS, att,
-                              low_cut ? static_cast<double>(low_limit[att]) : -static_cast<double>(NO_LIMIT),
-                              high_cut ? static_cast<double>(high_limit[att]) : static_cast<double>(NO_LIMIT));
+        write_limits_record(att, low_cut ? static_cast<double>(low_limit[att]) : -static_cast<double>(NO_LIMIT),
+                            high_cut ? static_cast<double>(high_limit[att]) : static_cast<double>(NO_LIMIT));
     }
     test_continuous_subset(a, kept_last, true, main_context);
 }

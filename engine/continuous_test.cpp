@@ -129,15 +129,22 @@ bool case_meets_conditions(const AttValue* record, const PathContext* ctx) {
         }
         if (cell == NA_VALUE_BITS) return false;
         const bool left = pc.branch == BRANCH_LEFT;
-        if (is_continuous_att(pc.att)) {
-            if ((bits_to_float(cell) <= pc.threshold) != left) return false;
-        } else if (is_ordered_att(pc.att)) {
-            if ((static_cast<float>(value_code(cell)) <= pc.threshold) != left) return false;
-        } else if (target_is_continuous() && max_att_val[pc.att] > 3) {
-            if (value_bit(pc.value_bits, value_code(cell)) != left) return false;
-        } else if (pc.branch != value_code(cell)) {
-            return false;
+        bool meets = false;
+        switch (condition_kind(pc.att, target_att)) {
+        case ConditionKind::continuous:
+            meets = (bits_to_float(cell) <= pc.threshold) == left;
+            break;
+        case ConditionKind::ordered:
+            meets = ordered_code_at_or_below(value_code(cell), pc.threshold) == left;
+            break;
+        case ConditionKind::subset:
+            meets = value_bit(pc.value_bits, value_code(cell)) == left;
+            break;
+        case ConditionKind::single:
+            meets = pc.branch == value_code(cell);
+            break;
         }
+        if (!meets) return false;
     }
     return true;
 }

@@ -36,21 +36,14 @@ void describe_continuous_condition(int att, DescriptionCondition* dc, const Path
     dc->att = att;
     dc->low = -FLT_MAX;
     dc->high = FLT_MAX;
-    dc->flags = 0;
     for_each_condition_on(att, ctx, [&](const PathCondition& pc) {
         if (pc.branch == BRANCH_NA) {
             dc->low = 1.0f;
             dc->high = 0.0f;
-            dc->flags = 4;
             return false;
         }
-        if (pc.branch == BRANCH_LEFT) {
-            dc->high = pc.threshold;
-            dc->flags |= 2;
-        } else if (pc.branch == BRANCH_RIGHT) {
-            dc->low = pc.threshold;
-            dc->flags |= 1;
-        }
+        if (pc.branch == BRANCH_LEFT) dc->high = pc.threshold;
+        else if (pc.branch == BRANCH_RIGHT) dc->low = pc.threshold;
         return true;
     });
 }
@@ -61,20 +54,13 @@ void describe_ordered_condition(int att, DescriptionCondition* dc, const PathCon
     dc->att = att;
     int low = FIRST_VALUE_CODE;
     int high = max_att_val[att];
-    dc->flags = 0;
     for_each_condition_on(att, ctx, [&](const PathCondition& pc) {
         if (pc.branch == BRANCH_NA) {
-            dc->flags = 8;
             low = high = 1;
             return false;
         }
-        if (pc.branch == BRANCH_LEFT) {
-            high = static_cast<int>(pc.threshold);
-            dc->flags |= 6;
-        } else if (pc.branch == BRANCH_RIGHT) {
-            low = static_cast<int>(pc.threshold + 1.0);
-            dc->flags |= 5;
-        }
+        if (pc.branch == BRANCH_LEFT) high = static_cast<int>(pc.threshold);
+        else if (pc.branch == BRANCH_RIGHT) low = static_cast<int>(pc.threshold + 1.0);
         return true;
     });
     dc->low = static_cast<float>(low);
@@ -83,7 +69,6 @@ void describe_ordered_condition(int att, DescriptionCondition* dc, const PathCon
 
 void describe_value_condition(int att, DescriptionCondition* dc, const PathContext* ctx) {
     dc->att = att;
-    dc->flags = 8;
     for_each_condition_on(att, ctx, [&](const PathCondition& pc) {
         dc->low = dc->high = static_cast<float>(pc.branch);
         return false;
@@ -111,7 +96,6 @@ void describe_subset_condition(int att, DescriptionCondition* dc, PathContext* c
         return true;
     });
     dc->att = att;
-    dc->flags = 9;
     dc->low = dc->high = 0.0f;
     dc->value_bits = calloc_array<std::uint8_t>(static_cast<std::uint64_t>(value_bits_bytes(att)));
     for (int c = 1; c <= v_max; c++)
@@ -128,10 +112,21 @@ void build_description_conditions(AnomalyDescription* d, PathContext* ctx) {
     for (int a = 1; a <= max_att && next < used; a++) {
         if (ctx->att_uses[a] == 0) continue;
         DescriptionCondition* dc = &d->conditions[next++];
-        if (is_continuous_att(a)) describe_continuous_condition(a, dc, ctx);
-        else if (is_ordered_att(a)) describe_ordered_condition(a, dc, ctx);
-        else if (!target_is_continuous() || max_att_val[a] <= 3) describe_value_condition(a, dc, ctx);
-        else describe_subset_condition(a, dc, ctx);
+        dc->kind = condition_kind(a, target_att);
+        switch (dc->kind) {
+        case ConditionKind::continuous:
+            describe_continuous_condition(a, dc, ctx);
+            break;
+        case ConditionKind::ordered:
+            describe_ordered_condition(a, dc, ctx);
+            break;
+        case ConditionKind::single:
+            describe_value_condition(a, dc, ctx);
+            break;
+        case ConditionKind::subset:
+            describe_subset_condition(a, dc, ctx);
+            break;
+        }
     }
 }
 
@@ -185,4 +180,9 @@ void free_anomaly_descriptions() {
 
 bool anomaly_descriptions_released() {
     return !descriptions && description_count == 0 && description_capacity == 0 && !description_mutex;
+}
+
+void set_case_anomaly(int position, AnomalyDescription* description, float score) {
+    set_case_score(cases[position], score);
+    set_case_description(cases[position], description);
 }

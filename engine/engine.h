@@ -1,11 +1,12 @@
 // engine/: the check. In the order of its road: the driver, the run set-up
 // and random generator, the worker pool and the progress output, the subset
 // tree, the candidate splits, the subset tests with their caveats, the
-// anomaly descriptions, and the analysis file with the records the check
-// writes into it.
+// anomaly descriptions, and the records the check writes into the analysis
+// file (in the formats of sift/).
 //
-// Layering: engine/ includes data/ and platform/ only; it never includes
-// sift/, inspect/ or workbench/ or a system header of an operating system.
+// Layering: engine/ includes sift/, data/ and platform/ only; never
+// inspect/, report/, run/ or workbench/, nor a system header of an
+// operating system.
 //
 // Shared run state (filled by the set-up on the main thread, then read-only
 // while tasks run) is kept apart from per-thread scratch (one PathContext
@@ -14,41 +15,16 @@
 #pragma once
 
 #include <atomic>
-#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
 
-#include "data/data.h"
 #include "platform/platform.h"
+#include "sift/sift.h"
 
-// ---------------------------------------------------------------------------
-// Attribute kinds as the engine tells them apart (for a != target_att)
-
-inline bool is_continuous_att(int a) { return !is_discrete_att(a); }
-inline bool target_is_continuous() { return !is_discrete_att(target_att); }
-inline bool is_ordered_att(int a) { return (special_status[a] & SSTAT_ORDERED) != 0; }
-// Split and described by a set of value codes: a discrete, unordered
-// attribute of more than 3 codes under a continuous target.
-inline bool is_subset_kind_att(int a) {
-    return is_discrete_att(a) && !is_ordered_att(a) && target_is_continuous() && max_att_val[a] > 3;
-}
-// Bytes of a value bit set of attribute a (bit c in byte c >> 3).
-inline int value_bits_bytes(int a) { return (max_att_val[a] >> 3) + 1; }
-inline bool value_bit(const std::uint8_t* bits, int code) { return (bits[code >> 3] >> (code & 7)) & 1; }
-inline void set_value_bit(std::uint8_t* bits, int code) {
-    bits[code >> 3] = static_cast<std::uint8_t>(bits[code >> 3] | (1u << (code & 7)));
-}
-inline int value_code(AttValue cell) { return static_cast<int>(cell & VALUE_CODE_MASK); }
 // The working value of a case (cell 0) as a float.
 inline float working_value(const AttValue* record) { return bits_to_float(record[0]); }
-
-// Branches of a condition: 1..3, or for a split by value the value code
-// (branch 1 then holds the N/A cases too).
-constexpr int BRANCH_NA = 1;
-constexpr int BRANCH_LEFT = 2;   // "<=" or "in"
-constexpr int BRANCH_RIGHT = 3;  // ">" or "not in"
 
 struct JointCounts;
 struct PathCondition;
@@ -87,40 +63,21 @@ void reset_check_driver();
 //
 // Per-attribute tables are indexed 0..max_att (entry 0 belongs to no
 // attribute). All are created by prepare_checking on the main thread before
-// the pool starts and are read-only while tasks run; log_scale, has_missing,
-// has_na and the limits are also written by the driver and the preliminaries
-// between passes.
+// the pool starts and are read-only while tasks run; has_missing is also
+// written by the driver between passes. The attribute run tables (log_scale,
+// has_na, the limits, att_prec) are data/'s; the set-up makes them too.
 
-extern std::uint8_t* log_scale;     // attribute analysed on the natural-log scale
 extern std::uint8_t* has_missing;   // some case has a missing value
-extern std::uint8_t* has_na;        // some case has N/A
-extern float* low_limit;            // raw values of the first and last case kept after the tails
-extern float* high_limit;
-// A limit that sets nothing aside: the largest float. Record 3 gives -/+ it
-// for a tail the check did not cut, and an inspection starts every limit
-// at it, so it tests exactly the values the check tested.
-constexpr float NO_LIMIT = 3.4028235e38f;
-static_assert(NO_LIMIT == FLT_MAX);
 extern double* log2_table;          // 0..max_case + 1: log2(i), 0 for 0 and 1
 extern double* random_table;        // pre-drawn uniform numbers in [0, 1), read from entry 0
 extern int random_table_size;
 extern double** value_frequency;    // discrete attributes: share of all cases per code 0..max_att_val
-extern std::uint8_t* att_prec;      // continuous kinds: decimals for printing (0..6 from the
-                                    // check's set-up; a saved header may give up to 255)
 
 struct SortEntry {
     float key;
     CaseRecord record;
 };
 extern SortEntry* sort_buffer;      // 0..max_case; each sort uses only its own positions
-
-// log_scale, has_na, low_limit, high_limit and att_prec, zeroed, for
-// attributes 0..max_att; earlier ones are released first. Made by
-// prepare_checking in a check and by the analysis-header reader in an
-// inspection.
-void create_attribute_run_tables();
-void release_attribute_run_tables();
-bool attribute_run_tables_released();
 
 // The run tables of a check over the read cases (log2_table, the random
 // table, value shares, precisions, sort_buffer, the attribute run tables).
@@ -520,8 +477,13 @@ int apply_caveats(int cand_first, int cand_last, int ref_first, int ref_last, Pa
 // ---------------------------------------------------------------------------
 // Anomaly descriptions (descriptions.cpp)
 
+// The conditions of a description's path on one attribute, gathered by
+// the kind of condition on it: bounds low..high of a value (continuous;
+// -/+FLT_MAX where the path sets none, low 1 above high 0 for N/A) or of a
+// code (ordered; both 1 for N/A), one code (single value: low = high), or
+// a set of codes (subset).
 struct DescriptionCondition {
-    int flags;      // continuous 1 low, 2 high, 3 both, 4 N/A; ordered 5..7, 8 N/A; value 8; subset 9
+    ConditionKind kind;
     int att;
     float low;
     float high;
@@ -551,97 +513,23 @@ void open_anomaly_descriptions();
 AnomalyDescription* new_anomaly_description(float center, float sd, float limit, int k, int n,
                                             PathContext* ctx);
 void free_anomaly_description(AnomalyDescription* description);
+// Gives the case at position its score and description.
+void set_case_anomaly(int position, AnomalyDescription* description, float score);
 // Every description of the list, the list itself and description_mutex;
 // the counts become 0.
 void free_anomaly_descriptions();
 bool anomaly_descriptions_released();
 
 // ---------------------------------------------------------------------------
-// The analysis file as a stream (analysis_file.cpp). sift/ opens it with its
-// header; the check writes its records into it as it runs.
-
-extern std::FILE* analysis_file;  // the open analysis file, or null
-
-// Opens <stem><suffix> "wb" (write) or "rb" as analysis_file; false when it
-// cannot be opened (file_path names it).
-bool open_analysis_file(const char* suffix, bool write);
-// The analysis file is open and was opened for writing.
-bool analysis_file_is_written();
-// The one way text reaches the analysis file while it is written (header,
-// records, the driver's "1" and "0" records). A failed write reports
-// message 0 with " for writing", deletes the partial file and ends the run.
-// Does nothing when no file is open.
-void write_analysis_text(const char* text, std::size_t length);
-// The same for a text formatted by the one formatter.
-void write_analysis_format(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
-// Closes the analysis file and sets analysis_file to null. For a written
-// file the flush, the stream's error indicator and the close are checked
-// like every write; the indicator is sticky, so this also catches a failed
-// write made through any other stream routine since the file was opened.
-void close_analysis_file();
-// A read error on the analysis file being read: message 0 naming it (a read
-// error is never taken for the end of the file).
-[[noreturn]] void fail_analysis_read();
-
-// Ends the analysis file of a run that stopped before its end: a file being
-// written is closed, unchecked, and deleted, since an analysis without its
-// final record 0 would be read by an inspection as complete; a file being
-// read is closed. Nothing when no file is open.
-void discard_analysis_file();
-bool analysis_file_released();
-
-// ---------------------------------------------------------------------------
-// Analysis records (analysis_records.cpp writes them, inspect/'s
-// apply_records.cpp reads them back)
-//
-// After the header, <stem>.sift holds one line per record; its first number
-// is the type. The writer formats the fields with the one formatter; the
-// reader takes each back with the matching scanf conversion ("%d", "%g" for
-// "%.8g" and "%.5f", "%x") and refuses a record that does not read with
-// message 30 naming the entry shown. The last record is always 0, alone on
-// the file's last line: a file that ends before it was cut short, and is
-// refused as entry "EOF"; anything after the 0 but its line feed is entry "0".
-//
-//   type  name                     written as                        fields                                   entry
-//   0     REC_END                  "0\n"                             the end of the analysis; the end of the   "0"
-//                                                                    file follows
-//   1     REC_ATTRIBUTE            "1 %d\n"                          the attribute whose tests follow         "1"
-//   2     REC_LOG_SCALE            "2 %d\n"                          an attribute tested on log scale         "2"
-//   3     REC_LIMITS               "3 %d %.8g %.8g\n"                attribute, low and high limit (raw;      "3"
-//                                                                    -/+3.4028235e+038: no tail cut)
-//   11    REC_VALUE_CONDITION      "11 %d %d %d\n"                   depth, attribute, value code (1: N/A)    "11"
-//   12    REC_THRESHOLD_CONDITION  "12 %d %d %d %.8g\n"              depth, attribute, branch 2|3, threshold  "12"
-//   13    REC_SUBSET_CONDITION     "13 %d %d %d" bits "\n"           depth, attribute, branch 2|3, bit set    "13", a byte "13+"
-//   21    REC_DISCRETE_TEST        "21 %d %g %d" (" %d %.5f")* " 0"  n, dominant share, dominant code,        "21", a code "21+",
-//                                  items "\n"                        (unusual code, ratio)*, end mark 0       a ratio "21++"
-//   22    REC_CONTINUOUS_TEST      "22 %d %g %g %g %.8g %g %.8g"     n, mean, SD, low fraction, low limit,    "22"
-//                                  items "\n"                        high fraction, high limit
-//   any other type                                                                                            "entry"
-//
-//   bits  := (" %x")*        (max_att_val[att] >> 3) + 1 bytes, first byte first;
-//                            code c is bit c & 7 (least significant first) of byte c >> 3
-//   items := (" %d" item)*   caveats in increasing attribute number, each led by its blank;
-//                            an item that does not read is entry "caveat"
-//   item  := bits            for a discrete attribute: the codes that excuse a case
-//          | " %.8g %.8g"    for a continuous one: the normal range outside which a value excuses
-//
-// A condition's depth is its index in the path (0 at the root); a condition
-// at depth d narrows the cases that meet conditions 0..d - 1. A condition
-// on branch 1 (N/A) is type 11 whatever the attribute; otherwise type 12 for
-// a continuous or ordered attribute, 13 for a subset-kind one, 11 (the
-// branch is the value code) for the others.
-enum AnalysisRecord : int {
-    REC_END = 0, REC_ATTRIBUTE = 1, REC_LOG_SCALE = 2, REC_LIMITS = 3,                  // the end, a target, its screening
-    REC_VALUE_CONDITION = 11, REC_THRESHOLD_CONDITION = 12, REC_SUBSET_CONDITION = 13,  // conditions
-    REC_DISCRETE_TEST = 21, REC_CONTINUOUS_TEST = 22,                                   // tests
-};
+// The records a check writes (check_records.cpp), in the formats of sift/:
+// each thread appends the records of its tests to its own analysis text;
+// after each pass the main thread writes the nodes' texts in pre-order,
+// each after the path conditions the file does not hold yet.
 
 extern std::uint8_t attribute_record_written;
 extern int written_condition_depth;
 
 void append_analysis_text(const char* text, PathContext* ctx);
-void append_analysis_format(PathContext* ctx, const char* format, ...)
-    __attribute__((format(gnu_printf, 2, 3)));
 void write_tentative_condition_record(PathContext* ctx);
 void write_discrete_test_record(int dominant, int others, int n, const int* counts, PathContext* ctx);
 void write_continuous_test_record(float mean, float sd, int n, float low_fraction, float low_limit_value,
@@ -650,6 +538,5 @@ void append_discrete_caveat_item(int att, const std::uint8_t* bits, PathContext*
 void append_continuous_caveat_item(int att, double low, double high, PathContext* ctx);
 void write_subset_tree_records(SubsetNode* root);
 void write_condition_path_records(PathContext* ctx);
-void set_case_anomaly(int position, AnomalyDescription* description, float score);
 // The record writer's globals back to their start values.
 void reset_record_writer();

@@ -7,28 +7,19 @@
 // a check depends only on the number of cases and max_discr_val.
 //
 // Per-attribute tables are indexed 0..max_att (entry 0 belongs to no
-// attribute). Who writes them after the set-up: log_scale, has_na and the
-// limits the continuous preliminaries; has_missing the driver; all of them
-// only on the main thread while no task runs.
-//
-// The attribute run tables (log_scale, has_na, low_limit, high_limit,
-// att_prec) serve an inspection too: the analysis-header reader makes them
-// through the same create_attribute_run_tables and the saved records fill
-// them. This file is their one owner in both kinds of run.
+// attribute). Who writes them after the set-up: has_missing the driver, and
+// of the attribute run tables (data/) log_scale, has_na and the limits the
+// continuous preliminaries; all of them only on the main thread while no
+// task runs.
 #include <cstdlib>
 
 #include "engine/engine.h"
 
-std::uint8_t* log_scale = nullptr;
 std::uint8_t* has_missing = nullptr;
-std::uint8_t* has_na = nullptr;
-float* low_limit = nullptr;
-float* high_limit = nullptr;
 double* log2_table = nullptr;
 double* random_table = nullptr;
 int random_table_size = 0;
 double** value_frequency = nullptr;
-std::uint8_t* att_prec = nullptr;
 SortEntry* sort_buffer = nullptr;
 
 namespace {
@@ -89,30 +80,6 @@ int find_attribute_decimal_scale(int att) {
         if (s > scale) scale = s;
     }
     return scale;
-}
-
-void create_attribute_run_tables() {
-    release_attribute_run_tables();
-    const std::uint64_t atts = static_cast<std::uint64_t>(max_att) + 1;
-    log_scale = calloc_array<std::uint8_t>(atts);
-    has_na = calloc_array<std::uint8_t>(atts);
-    low_limit = calloc_array<float>(atts);
-    high_limit = calloc_array<float>(atts);
-    att_prec = calloc_array<std::uint8_t>(atts);
-}
-
-void release_attribute_run_tables() {
-    std::free(log_scale);
-    std::free(has_na);
-    std::free(low_limit);
-    std::free(high_limit);
-    std::free(att_prec);
-    log_scale = has_na = att_prec = nullptr;
-    low_limit = high_limit = nullptr;
-}
-
-bool attribute_run_tables_released() {
-    return !log_scale && !has_na && !low_limit && !high_limit && !att_prec;
 }
 
 void prepare_checking() {

@@ -36,15 +36,7 @@ namespace {
 
 constexpr int PATH_STEP = 100;
 
-enum class ConditionKind { target, continuous, ordered, subset, single };
-
-ConditionKind condition_kind(int att) {
-    if (att == target_att) return ConditionKind::target;
-    if (is_continuous_att(att)) return ConditionKind::continuous;
-    if (is_ordered_att(att)) return ConditionKind::ordered;
-    if (is_subset_kind_att(att)) return ConditionKind::subset;
-    return ConditionKind::single;
-}
+ConditionKind kind_of(int att) { return condition_kind(att, target_att); }
 
 // Moves the cases of first..last that satisfy `meets` to the front, in
 // position order, keeping their relative order; returns the position after.
@@ -102,7 +94,7 @@ template <class Visit> void partition_by_values(int att, int branch_count, int f
 
 bool use_cached_partition(int att, int branch_count, int first, int last) {
     return branch_count > 3 && last - first + 1 >= CACHED_PARTITION_MIN &&
-           (condition_kind(att) == ConditionKind::single || condition_kind(att) == ConditionKind::target);
+           kind_of(att) == ConditionKind::single;
 }
 
 SubsetNode* new_subset_node(SubsetNode* parent, int branch) {
@@ -122,17 +114,22 @@ std::uint8_t* copy_bits(const std::uint8_t* bits, int att) {
 
 void set_node_split(SubsetNode* node, int att, float threshold, const std::uint8_t* bits) {
     node->split_att = att;
-    if (is_continuous_att(att) || is_ordered_att(att)) {
+    switch (kind_of(att)) {
+    case ConditionKind::continuous:
+    case ConditionKind::ordered:
         node->split_type = SPLIT_THRESHOLD;
         node->branch_count = 3;
         node->threshold = threshold;
-    } else if (is_subset_kind_att(att)) {
+        break;
+    case ConditionKind::subset:
         node->split_type = SPLIT_SUBSET;
         node->branch_count = 3;
         node->subset_bits = copy_bits(bits, att);
-    } else {
+        break;
+    case ConditionKind::single:
         node->split_type = SPLIT_BY_VALUE;
         node->branch_count = max_att_val[att];
+        break;
     }
     node->branches = calloc_array<SubsetNode*>(static_cast<std::uint64_t>(node->branch_count) + 1);
 }
@@ -349,25 +346,22 @@ int partition_by_condition(int att, int branch, int first, int last, float thres
     }
     const bool left = branch == BRANCH_LEFT;
     auto known = [](AttValue cell) { return cell != MISSING_VALUE_BITS && cell != NA_VALUE_BITS; };
-    switch (condition_kind(att)) {
+    switch (kind_of(att)) {
     case ConditionKind::continuous:
         return move_to_front(first, last, [=](const AttValue* r) {
             const AttValue cell = r[att];
             return known(cell) && (bits_to_float(cell) <= threshold) == left;
         });
-    case ConditionKind::ordered: {
-        const double cut = static_cast<double>(threshold) + 0.1;
+    case ConditionKind::ordered:
         return move_to_front(first, last, [=](const AttValue* r) {
             const AttValue cell = r[att];
-            return known(cell) && (static_cast<double>(value_code(cell)) <= cut) == left;
+            return known(cell) && ordered_code_at_or_below(value_code(cell), threshold) == left;
         });
-    }
     case ConditionKind::subset:
         return move_to_front(first, last, [=](const AttValue* r) {
             const AttValue cell = r[att];
             return known(cell) && value_bit(bits, value_code(cell)) == left;
         });
-    case ConditionKind::target:
     case ConditionKind::single:
         break;
     }

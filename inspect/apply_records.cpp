@@ -6,8 +6,8 @@
 // records flag, within the current subset, the cases whose value is
 // unusual by the checker's own saved statistics. The records, their fields
 // and the entry text that names each in message 30 are the table in
-// engine/engine.h; every field is read as the scanf conversion named there
-// would read it (the field scanner below). The records end with record 0,
+// sift/sift.h, whose field readers read every field as the scanf conversion
+// named there would read it. The records end with record 0,
 // which the checker always writes alone on the last line: the end of the
 // file before it is message 30 "EOF", anything after the type 0 but its
 // line feed message 30 "0", and a record type that is not a number message
@@ -25,7 +25,8 @@
 //     single-value attribute (or the N/A branch of any), 12 a threshold on
 //     a continuous or ordered one (an ordered threshold between its first
 //     and last codes, so the description names real codes), 13 a bit set
-//     on a subset-kind one; branches 1..3 for 12 and 13; bytes 0..ff;
+//     on a subset-kind one; branches 2 and 3 for 12 and 13 (an N/A
+//     branch is always a record 11); bytes 0..ff;
 //   - test 21 only for a discrete target, 22 only for a continuous one;
 //     n >= 1; shares and fractions 0..1; codes 1..max_att_val; a positive
 //     SD; statistics, thresholds and scores finite (they are printed);
@@ -37,7 +38,6 @@
 #include <utility>
 
 #include "inspect/inspect.h"
-#include "platform/number_parse.h"
 #include "platform/platform.h"
 
 std::uint8_t* condition_bits_buffer = nullptr;
@@ -59,179 +59,6 @@ constexpr int DEPTH_TABLE_FIRST = 101;
 constexpr int DEPTH_TABLE_STEP = 100;
 constexpr double INNER_LIMIT = 2.67;
 
-// ---- the field scanner ------------------------------------------------------
-//
-// Reads the fields of a record as the scanf conversions "%d", "%g" and "%x"
-// take them: white space skipped, then the longest run of characters that
-// can belong to the number; the first character after it stays unread.
-// Conversions go through the platform's readers.
-
-constexpr int NO_PENDING = -2;
-constexpr int FIELD_CAPACITY = 512;  // a longer number is no field a writer makes
-
-int pending_char = NO_PENDING;
-
-int next_char() {
-    if (pending_char != NO_PENDING) {
-        const int c = pending_char;
-        pending_char = NO_PENDING;
-        return c;
-    }
-    const int c = platform::read_byte(analysis_file);
-    // A read error is not the end of the file.
-    if (c == EOF && std::ferror(analysis_file)) fail_analysis_read();
-    return c;
-}
-
-void unread_char(int c) { pending_char = c; }
-
-bool is_white_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-bool is_hex_digit(int c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-int first_field_char() {
-    int c = next_char();
-    while (is_white_space(c)) c = next_char();
-    return c;
-}
-
-// Collects characters into a field text; false when it would not fit.
-struct FieldText {
-    char text[FIELD_CAPACITY];
-    int length = 0;
-    bool add(int c) {
-        if (length >= FIELD_CAPACITY - 1) return false;
-        text[length++] = static_cast<char>(c);
-        text[length] = '\0';
-        return true;
-    }
-};
-
-// Appends the digits that start at c; returns the character after them.
-int take_digits(FieldText& field, int c, bool& fits) {
-    while (is_digit(c)) {
-        fits = fits && field.add(c);
-        c = next_char();
-    }
-    return c;
-}
-
-// Appends the sign at c, if it is one; returns the character after it.
-int take_sign(FieldText& field, int c, bool& fits) {
-    if (c != '+' && c != '-') return c;
-    fits = fits && field.add(c);
-    return next_char();
-}
-
-// integer := sign? digit+
-bool scan_int(std::int32_t& value) {
-    FieldText field;
-    bool fits = true;
-    int c = take_digits(field, take_sign(field, first_field_char(), fits), fits);
-    unread_char(c);
-    if (!fits || field.length == 0) return false;
-    const char* end = nullptr;
-    value = platform::parse_long32(field.text, &end);
-    return end != field.text;
-}
-
-// number := sign? digit* ('.' digit*)? (('e' | 'E') sign? digit*)?
-bool scan_float(float& value) {
-    FieldText field;
-    bool fits = true;
-    int c = take_digits(field, take_sign(field, first_field_char(), fits), fits);
-    if (c == '.') {
-        fits = fits && field.add(c);
-        c = take_digits(field, next_char(), fits);
-    }
-    if (c == 'e' || c == 'E') {
-        fits = fits && field.add(c);
-        c = take_digits(field, take_sign(field, next_char(), fits), fits);
-    }
-    unread_char(c);
-    if (!fits || field.length == 0) return false;
-    const char* end = nullptr;
-    const double number = platform::parse_decimal(field.text, &end, false);
-    if (end == field.text) return false;
-    value = static_cast<float>(number);
-    return true;
-}
-
-// hex := sign? ("0x" | "0X")? hex-digit+; the value saturates past 32 bits
-// (every caller limits it to a byte).
-bool scan_hex(std::int64_t& value) {
-    int c = first_field_char();
-    bool negative = false;
-    if (c == '+' || c == '-') {
-        negative = c == '-';
-        c = next_char();
-    }
-    bool digits = false;
-    std::int64_t v = 0;
-    if (c == '0') {
-        digits = true;
-        c = next_char();
-        if (c == 'x' || c == 'X') c = next_char();
-    }
-    for (; is_hex_digit(c); c = next_char()) {
-        digits = true;
-        const int d = is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
-        v = v * 16 + d;
-        if (v > UINT32_MAX) v = UINT32_MAX;
-    }
-    unread_char(c);
-    value = negative ? -v : v;
-    return digits;
-}
-
-// ---- checked fields ------------------------------------------------------------
-
-[[noreturn]] void corrupted(const char* entry) {
-    report_error(MessageCode::sift_corrupted, entry, "");
-    end_run(1);  // not reached: message 30 is fatal
-}
-
-int int_field(const char* entry) {
-    std::int32_t value = 0;
-    if (!scan_int(value)) corrupted(entry);
-    return value;
-}
-
-int int_field(const char* entry, int low, int high) {
-    const int value = int_field(entry);
-    if (value < low || value > high) corrupted(entry);
-    return value;
-}
-
-// Any number "%g" reads, infinities of an overflow included.
-float float_field(const char* entry) {
-    float value = 0;
-    if (!scan_float(value)) corrupted(entry);
-    return value;
-}
-
-float finite_field(const char* entry) {
-    const float value = float_field(entry);
-    if (!std::isfinite(value)) corrupted(entry);
-    return value;
-}
-
-float fraction_field(const char* entry) {
-    const float value = float_field(entry);
-    if (!(value >= 0.0f && value <= 1.0f)) corrupted(entry);
-    return value;
-}
-
-// Reads the bytes of a bit set of attribute att.
-void read_bit_set(int att, std::uint8_t* bits, const char* entry) {
-    const int bytes = value_bits_bytes(att);
-    for (int i = 0; i < bytes; i++) {
-        std::int64_t value = 0;
-        if (!scan_hex(value) || value < 0 || value > 0xFF) corrupted(entry);
-        bits[i] = static_cast<std::uint8_t>(value);
-    }
-}
-
 // ---- the state of the application ---------------------------------------------
 
 bool target_started = false;  // a record 1 has been read
@@ -239,22 +66,22 @@ bool target_started = false;  // a record 1 has been read
 bool is_ignored_att(int att) { return (special_status[att] & SSTAT_IGNORED) != 0; }
 
 int target_field(const char* entry) {
-    const int att = int_field(entry, 1, max_att);
-    if (is_ignored_att(att)) corrupted(entry);
+    const int att = read_int_field(entry, 1, max_att);
+    if (is_ignored_att(att)) refuse_analysis_entry(entry);
     return att;
 }
 
 // The attribute of a condition or caveat.
 int other_att_field(const char* entry) {
-    const int att = int_field(entry, 1, max_att);
-    if (att == target_att || is_ignored_att(att)) corrupted(entry);
+    const int att = read_int_field(entry, 1, max_att);
+    if (att == target_att || is_ignored_att(att)) refuse_analysis_entry(entry);
     return att;
 }
 
 // The depth of a condition record, which becomes the context's count.
 int depth_field(const char* entry) {
-    if (!target_started) corrupted(entry);
-    return int_field(entry, 0, inspection_context->count + 1);
+    if (!target_started) refuse_analysis_entry(entry);
+    return read_int_field(entry, 0, inspection_context->count + 1);
 }
 
 int active_block_last() { return depth_last_case[inspection_context->count + 1]; }
@@ -292,7 +119,7 @@ void make_tables() {
     caveat_count = 0;
     open_anomaly_descriptions();
     target_started = false;
-    pending_char = NO_PENDING;
+    start_reading_records();
 }
 
 // ---- records 1 to 3 ---------------------------------------------------------------
@@ -324,12 +151,12 @@ void start_attribute_tests() {
     depth_last_case[0] = last;
 }
 
-void read_log_scale_flag() { log_scale[int_field("2", 1, max_att)] = 1; }
+void read_log_scale_flag() { log_scale[read_int_field("2", 1, max_att)] = 1; }
 
 void read_attribute_limits() {
-    const int att = int_field("3", 1, max_att);
-    const float low = float_field("3");
-    const float high = float_field("3");
+    const int att = read_int_field("3", 1, max_att);
+    const float low = read_float_field("3");
+    const float high = read_float_field("3");
     low_limit[att] = low;
     high_limit[att] = high;
 }
@@ -346,16 +173,16 @@ void push_path_condition(int att, int branch, float threshold, const std::uint8_
     depth_last_case[d + 1] = m - 1;
 }
 
-bool is_single_value_att(int att) { return is_discrete_att(att) && !is_ordered_att(att) && !is_subset_kind_att(att); }
+ConditionKind kind_of(int att) { return condition_kind(att, target_att); }
 
 // Record 11: a value code of a single-value attribute, or N/A of any.
 void read_value_condition() {
     const int depth = depth_field("11");
     const int att = other_att_field("11");
-    const int code = int_field("11");
-    const bool valid = code == BRANCH_NA || (is_single_value_att(att) && code >= FIRST_VALUE_CODE &&
+    const int code = read_int_field("11");
+    const bool valid = code == BRANCH_NA || (kind_of(att) == ConditionKind::single && code >= FIRST_VALUE_CODE &&
                                              code <= max_att_val[att]);
-    if (!valid) corrupted("11");
+    if (!valid) refuse_analysis_entry("11");
     inspection_context->count = depth;
     push_path_condition(att, code, 0.0f, nullptr);
 }
@@ -364,14 +191,14 @@ void read_value_condition() {
 void read_threshold_condition() {
     const int depth = depth_field("12");
     const int att = other_att_field("12");
-    const int branch = int_field("12", BRANCH_NA, BRANCH_RIGHT);
-    const float threshold = finite_field("12");
-    const bool ordered = is_discrete_att(att) && is_ordered_att(att);
-    if (is_discrete_att(att) && !ordered) corrupted("12");
+    const int branch = read_int_field("12", BRANCH_LEFT, BRANCH_RIGHT);
+    const float threshold = read_finite_field("12");
+    const bool ordered = kind_of(att) == ConditionKind::ordered;
+    if (!ordered && kind_of(att) != ConditionKind::continuous) refuse_analysis_entry("12");
     // The description of an ordered condition names codes (int) t and
     // (int) (t + 1): both must be codes of the attribute.
     if (ordered && !(threshold >= 1.0f && threshold < static_cast<float>(max_att_val[att]))) {
-        corrupted("12");
+        refuse_analysis_entry("12");
     }
     inspection_context->count = depth;
     push_path_condition(att, branch, threshold, nullptr);
@@ -381,9 +208,9 @@ void read_threshold_condition() {
 void read_subset_condition() {
     const int depth = depth_field("13");
     const int att = other_att_field("13");
-    const int branch = int_field("13", BRANCH_NA, BRANCH_RIGHT);
-    if (!is_subset_kind_att(att)) corrupted("13");
-    read_bit_set(att, condition_bits_buffer, "13+");
+    const int branch = read_int_field("13", BRANCH_LEFT, BRANCH_RIGHT);
+    if (kind_of(att) != ConditionKind::subset) refuse_analysis_entry("13");
+    read_bit_set_field(att, condition_bits_buffer, "13+");
     inspection_context->count = depth;
     push_path_condition(att, branch, 0.0f, condition_bits_buffer);
 }
@@ -394,15 +221,15 @@ void read_subset_condition() {
 // list (normally the record's line feed) is consumed.
 void read_caveats() {
     caveat_count = 0;
-    for (int c = next_char(); c == ' '; c = next_char()) {
-        if (caveat_count >= max_att) corrupted("caveat");
+    for (int c = read_record_char(); c == ' '; c = read_record_char()) {
+        if (caveat_count >= max_att) refuse_analysis_entry("caveat");
         Caveat& caveat = caveats[caveat_count];
         caveat.att = other_att_field("caveat");
         if (is_discrete_att(caveat.att)) {
-            read_bit_set(caveat.att, caveat.value_bits, "caveat");
+            read_bit_set_field(caveat.att, caveat.value_bits, "caveat");
         } else {
-            caveat.low = float_field("caveat");
-            caveat.high = float_field("caveat");
+            caveat.low = read_float_field("caveat");
+            caveat.high = read_float_field("caveat");
         }
         caveat_count++;
     }
@@ -460,24 +287,24 @@ int other_count(int n, float f) {
 // Record 21: a value is unusual when the saved test lists its code with a
 // score below 1.
 void apply_discrete_test() {
-    if (!target_started || !is_discrete_att(target_att)) corrupted("21");
+    if (!target_started || !is_discrete_att(target_att)) refuse_analysis_entry("21");
     const int t = target_att;
-    const int n = int_field("21", 1, INT32_MAX);
-    const float f = fraction_field("21");
-    const int dominant = int_field("21", 1, max_att_val[t]);
+    const int n = read_int_field("21", 1, INT32_MAX);
+    const float f = read_fraction_field("21");
+    const int dominant = read_int_field("21", 1, max_att_val[t]);
     const int k = other_count(n, f);
     // Code 0 (a missing or unknown value) is never unusual.
     for (int code = 0; code <= max_att_val[t]; code++) value_score[code] = 1.0f;
     for (;;) {
-        const int code = int_field("21+", 0, max_att_val[t]);
+        const int code = read_int_field("21+", 0, max_att_val[t]);
         if (code == 0) break;
         // A score is a ratio from 0 to 1 (the checker lists a value only
         // for one of at most 1/minabnorm^2, 1/16 or less, but reads no
         // tighter bound than a score's own range): a negative score would
         // rank before every real anomaly, and one above 1 could flag
         // nothing.
-        const float score = finite_field("21++");
-        if (!(score >= 0.0f && score <= 1.0f)) corrupted("21++");
+        const float score = read_finite_field("21++");
+        if (!(score >= 0.0f && score <= 1.0f)) refuse_analysis_entry("21++");
         value_score[code] = score;
     }
     read_caveats();
@@ -511,14 +338,14 @@ float limit_distance(float limit, float mean, float sd, bool log) {
 // Record 22: a value is unusual when it lies on a tested side and its
 // distance from the saved mean exceeds the limit's by minabnorm - 2.67 SDs.
 void apply_continuous_test() {
-    if (!target_started || is_discrete_att(target_att)) corrupted("22");
+    if (!target_started || is_discrete_att(target_att)) refuse_analysis_entry("22");
     const int t = target_att;
-    const int n = int_field("22", 1, INT32_MAX);
-    const float mean = finite_field("22");
-    const float sd = finite_field("22");
-    if (!(sd > 0.0f)) corrupted("22");
-    TestSide low{fraction_field("22"), finite_field("22"), 0};
-    TestSide high{fraction_field("22"), finite_field("22"), 0};
+    const int n = read_int_field("22", 1, INT32_MAX);
+    const float mean = read_finite_field("22");
+    const float sd = read_finite_field("22");
+    if (!(sd > 0.0f)) refuse_analysis_entry("22");
+    TestSide low{read_fraction_field("22"), read_finite_field("22"), 0};
+    TestSide high{read_fraction_field("22"), read_finite_field("22"), 0};
     read_caveats();
 
     const bool log = log_scale[t] != 0;
@@ -542,26 +369,13 @@ void apply_continuous_test() {
     }
 }
 
-// Record 0 ends the analysis: the checker writes it alone on the last line,
-// followed only by its line feed. Anything else on its line or after it (a
-// record type turned into 0, a second analysis appended) would leave tests
-// unread while the inspection passed for complete.
-void read_end_record() {
-    if (next_char() != '\n' || next_char() != EOF) corrupted("0");
-}
-
 }  // namespace
 
 void apply_saved_analysis() {
     make_tables();
     for (;;) {
         stop_run_if_requested();
-        std::int32_t type = 0;
-        // The checker always ends the file with record 0: a file that ends
-        // before it was cut short, and its missing tests would pass for
-        // cases without anomalies.
-        if (!scan_int(type)) corrupted(pending_char == EOF ? "EOF" : "entry");
-        switch (type) {
+        switch (read_record_type()) {
         case REC_END:
             read_end_record();
             return;
@@ -590,7 +404,7 @@ void apply_saved_analysis() {
             apply_continuous_test();
             break;
         default:
-            corrupted("entry");
+            refuse_analysis_entry("entry");
         }
     }
 }

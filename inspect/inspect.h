@@ -1,21 +1,18 @@
-// inspect/: applying a saved analysis to new cases, and the release of the
-// tables of a run (also used by the workbench after every run).
+// inspect/: applying a saved analysis to new cases: the numbered records
+// that follow the header replay the check's tests on them.
 //
-// Layering: inspect/ includes data/, engine/engine.h, sift/sift.h and
-// platform/; never workbench/.
+// Layering: inspect/ includes engine/ (the partition and description
+// routines it shares with the check) and the folders below it; never
+// report/, run/ or workbench/.
 //
-// The road of an inspection: the `.sift` header rebuilds the attribute
-// tables (sift/), the cases of `.cases` are read with them (data/), then
-// apply_saved_analysis replays the numbered records on the new cases and
-// the shared report prints what they flagged. Everything here runs on one
-// thread (the console main, or the workbench's run thread).
+// Everything here runs on one thread (the console inspector's main thread,
+// or the workbench's run thread).
 #pragma once
 
 #include <cstdint>
 
 #include "data/data.h"
 #include "engine/engine.h"
-#include "sift/sift.h"
 
 // ---------------------------------------------------------------------------
 // Tables of the record application (apply_records.cpp). All are made by
@@ -54,33 +51,10 @@ void release_record_tables();
 bool record_tables_released();
 
 // ---------------------------------------------------------------------------
-// The inspector (inspector_main.cpp, apply_records.cpp)
+// The application (apply_records.cpp)
 
-int inspector_main(int argc, char** argv);
-// Everything of an inspection after its options, for the console inspector
-// and the workbench's inspection run alike: the `.sift` header, the cases
-// of `.cases`, the saved records applied, the report and the "Time:" line
-// measured from start_time. Ends normally or by a RunEnd; the tables are
-// left for the caller to release.
-void inspect_data_set(double start_time);
 // Reads the numbered records from analysis_file (open just after the
-// header) until record 0 or the end of the file, and gives the new cases
-// the scores and descriptions of the tests that flag them. A malformed
-// record is message 30 naming its entry.
+// header) until record 0, and gives the new cases the scores and
+// descriptions of the tests that flag them. A malformed record is message
+// 30 naming its entry.
 void apply_saved_analysis();
-
-// ---------------------------------------------------------------------------
-// The release and reset of a run (run_state.cpp)
-
-// Frees everything a check or an inspection allocated, owner by owner in a
-// fixed order (the worker pool first); an analysis file still being written
-// is deleted, since the run did not reach its end. The console inspector's
-// end of run and the workbench's end of every run. Safe in any state, also
-// twice.
-void release_run_tables();
-// The name of the first release step whose tables are not all released, or
-// null when every one is.
-const char* unreleased_run_step();
-// release_run_tables, then every global of the run back to its start value,
-// so the next run behaves as the first run of a fresh process would.
-void reset_run_state();

@@ -1,7 +1,7 @@
 // The header of the analysis file <stem>.sift and the one routine that
 // opens the file: the header is written when a check opens the file and
 // read back when an inspection opens it. The stream itself, with its
-// checked writes, is the engine's (engine/analysis_file.cpp).
+// checked writes, is analysis_file.cpp's.
 //
 // The header is a sequence of entries, each a key, '=',
 // a value and exactly one separator (a blank or a line feed); the next key
@@ -329,11 +329,6 @@ struct HeaderValueRelease {
     HeaderValueRelease& operator=(const HeaderValueRelease&) = delete;
 };
 
-[[noreturn]] void corrupted(const char* entry) {
-    report_error(MessageCode::sift_corrupted, entry, "");
-    end_run(1);  // not reached: message 30 is fatal
-}
-
 void grow_header_value() {
     header_value_capacity += VALUE_GROWTH;
     header_value = static_cast<char*>(realloc_or_die(header_value, header_value_capacity + VALUE_SPARE));
@@ -351,7 +346,7 @@ int read_header_byte() {
     const int c = platform::read_byte(analysis_file);
     if (c != EOF) return c;
     if (std::ferror(analysis_file)) fail_analysis_read();
-    corrupted("EOF");
+    refuse_analysis_entry("EOF");
 }
 
 // entry := key '=' value separator
@@ -363,7 +358,7 @@ int read_header_token() {
     for (;;) {
         const int c = read_header_byte();
         if (c == '=') break;
-        if (n == KEY_CAPACITY - 1) corrupted("EOF");
+        if (n == KEY_CAPACITY - 1) refuse_analysis_entry("EOF");
         if (c == '\0') header_key_has_nul = true;
         header_key[n++] = static_cast<char>(c);
     }
@@ -416,7 +411,7 @@ char* header_value_end() { return header_value + header_value_length; }
 char* single_quoted_value(const char* entry) {
     char* position = header_value;
     char* plain = nullptr;
-    if (!take_quoted(position, header_value_end(), plain) || position != header_value_end()) corrupted(entry);
+    if (!take_quoted(position, header_value_end(), plain) || position != header_value_end()) refuse_analysis_entry(entry);
     return plain;
 }
 
@@ -435,7 +430,7 @@ bool scan_float(const char* text, float& value) {
 // A number of the single quoted value, within low..high.
 std::int32_t int_entry(const char* entry, std::int32_t low, std::int32_t high) {
     std::int32_t value = 0;
-    if (!scan_int(single_quoted_value(entry), value) || value < low || value > high) corrupted(entry);
+    if (!scan_int(single_quoted_value(entry), value) || value < low || value > high) refuse_analysis_entry(entry);
     return value;
 }
 
@@ -461,7 +456,7 @@ void start_value_list(int a) {
 
 void add_value_name(int a, const char* name) {
     // Codes share a cell with other bits: they must fit the code mask.
-    if (max_att_val[a] >= static_cast<int>(VALUE_CODE_MASK)) corrupted("elts");
+    if (max_att_val[a] >= static_cast<int>(VALUE_CODE_MASK)) refuse_analysis_entry("elts");
     if (reading.value_capacity <= max_att_val[a] + 3) {
         const int old_capacity = reading.value_capacity;
         reading.value_capacity += LIST_GROWTH;
@@ -483,7 +478,7 @@ void finish_attribute() {
     if (!reading.has_elts && (special_status[a] & SSTAT_DISCRETE_N)) start_value_list(a);
     if (reading.def_value != DefinitionValue::invalid) {
         const bool logical_codes = max_att_val[a] == 3 && (special_status[a] & SSTAT_DISCRETE_N) == 0;
-        if (reading.def_value == DefinitionValue::logical ? !logical_codes : is_discrete_att(a)) corrupted("def");
+        if (reading.def_value == DefinitionValue::logical ? !logical_codes : is_discrete_att(a)) refuse_analysis_entry("def");
     }
 }
 
@@ -492,16 +487,16 @@ void finish_attribute() {
 void enter_line_stage(int key) {
     const int stage = line_stage[static_cast<std::size_t>(key)];
     if (!reading.tables_made || reading.att == 0 || reading.stage >= stage) {
-        corrupted(header_keys[static_cast<std::size_t>(key)]);
+        refuse_analysis_entry(header_keys[static_cast<std::size_t>(key)]);
     }
     reading.stage = stage;
 }
 
 // label and minabnorm follow the line of the last attribute.
 void require_all_attributes() {
-    if (!reading.tables_made) corrupted("atts");
+    if (!reading.tables_made) refuse_analysis_entry("atts");
     finish_attribute();
-    if (reading.att != max_att) corrupted("att");
+    if (reading.att != max_att) refuse_analysis_entry("att");
 }
 
 // ---- definitions ----------------------------------------------------------
@@ -570,25 +565,25 @@ void read_definition_entry(int a) {
         }
         char* op_text = nullptr;
         std::int32_t op = 0;
-        if (!take_quoted(position, end, op_text) || !scan_int(op_text, op)) corrupted("def");
+        if (!take_quoted(position, end, op_text) || !scan_int(op_text, op)) refuse_analysis_entry("def");
         // Ops are 16 bits: a larger number must not wrap onto another op.
-        if (op < INT16_MIN || op > INT16_MAX || position >= end || *position != ':') corrupted("def");
+        if (op < INT16_MIN || op > INT16_MAX || position >= end || *position != ':') refuse_analysis_entry("def");
         position++;
 
         DefinitionElement& element = list[count];
         element.op = static_cast<std::int16_t>(op);
         element.operand.att = 0;
         list[count + 1].op = OP_END;
-        if (!read_operand(position, end, element)) corrupted("def");
+        if (!read_operand(position, end, element)) refuse_analysis_entry("def");
         if (element.op == OP_END) {
-            if (position != end) corrupted("def");
+            if (position != end) refuse_analysis_entry("def");
             break;
         }
-        if (position >= end || *position != ',') corrupted("def");
+        if (position >= end || *position != ',') refuse_analysis_entry("def");
         position++;
     }
     reading.def_value = check_definition(list, a);
-    if (reading.def_value == DefinitionValue::invalid) corrupted("def");
+    if (reading.def_value == DefinitionValue::invalid) refuse_analysis_entry("def");
 }
 
 // ---- the other entries ----------------------------------------------------
@@ -610,9 +605,9 @@ void read_id_entry() {
 }
 
 void read_att_entry() {
-    if (!reading.tables_made) corrupted("att");
+    if (!reading.tables_made) refuse_analysis_entry("att");
     finish_attribute();
-    if (reading.att >= max_att) corrupted("att");
+    if (reading.att >= max_att) refuse_analysis_entry("att");
     const char* name = single_quoted_value("att");
     const int a = ++reading.att;
     reading.stage = 0;
@@ -631,10 +626,10 @@ void read_elts_entry(int a) {
     char* const end = header_value_end();
     for (;;) {
         char* name = nullptr;
-        if (!take_quoted(position, end, name)) corrupted("elts");
+        if (!take_quoted(position, end, name)) refuse_analysis_entry("elts");
         add_value_name(a, name);
         if (position == end) break;
-        if (*position != ',') corrupted("elts");
+        if (*position != ',') refuse_analysis_entry("elts");
         position++;
     }
 }
@@ -655,7 +650,7 @@ void read_label_entry() {
     // The label attribute's cells are offsets into the label pool: only an
     // ignored attribute without a definition gets them from the case reader.
     if (label_att != 0 && ((special_status[label_att] & SSTAT_IGNORED) == 0 || att_def[label_att])) {
-        corrupted("label");
+        refuse_analysis_entry("label");
     }
 }
 
@@ -668,15 +663,15 @@ void read_analysis_header(const char* suffix) {
 
     for (;;) {
         const int key = read_header_token();
-        if (key == KEY_NONE) corrupted(header_key);
+        if (key == KEY_NONE) refuse_analysis_entry(header_key);
         const char* entry = header_keys[static_cast<std::size_t>(key)];
-        if (header_value_has_nul) corrupted(entry);
+        if (header_value_has_nul) refuse_analysis_entry(entry);
         switch (key) {
         case KEY_ID:
             read_id_entry();
             break;
         case KEY_ATTS:
-            if (reading.tables_made) corrupted("atts");
+            if (reading.tables_made) refuse_analysis_entry("atts");
             make_tables(int_entry("atts", 0, MAX_HEADER_ATTS));
             reading.tables_made = true;
             break;
@@ -709,12 +704,12 @@ void read_analysis_header(const char* suffix) {
             // every new case (0 or less) or none (a huge one).
             if (!scan_float(single_quoted_value("minabnorm"), value) || !(value >= minabnorm_for_level(0)) ||
                 !(value <= minabnorm_for_level(100)))
-                corrupted("minabnorm");
+                refuse_analysis_entry("minabnorm");
             minabnorm = value;
             return;
         }
         default:
-            corrupted(header_key);
+            refuse_analysis_entry(header_key);
         }
     }
 }

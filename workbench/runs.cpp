@@ -27,7 +27,7 @@
 #include <string>
 
 #include "engine/engine.h"
-#include "inspect/inspect.h"
+#include "run/run.h"
 #include "workbench/workbench.h"
 
 std::atomic<bool> stop_requested{false};

@@ -14,9 +14,9 @@ that follows the second).
 --compare workers checks with all workers and with one (taskset -c 0);
 --compare platforms checks with the checker (under the emulator, such as
 the Windows build under Wine) and with the reference checker of another
-build (the Linux one). A reference that does not exist compares nothing:
-the script then exits with SKIPPED (77), which CTest reports as a skipped
-test, never as a passed one.
+build (the Linux one). A reference that is not given or does not exist
+compares nothing: the script then exits with SKIPPED (77), which CTest
+reports as a skipped test, never as a passed one.
 """
 import argparse
 import os
@@ -64,10 +64,8 @@ def main():
     ap.add_argument("--values", type=int, default=0)
     args = ap.parse_args()
     if args.compare == "platforms":
-        if not args.reference:
-            ap.error("--compare platforms needs --reference")
-        if not os.path.exists(args.reference):
-            print("no reference checker at %s: the platforms are not compared" % args.reference)
+        if not args.reference or not os.path.exists(args.reference):
+            print("no reference checker at '%s': the platforms are not compared" % args.reference)
             print("0 passed, 0 failed, 1 skipped")
             return SKIPPED
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_scratch.h"
-#include "inspect/inspect.h"
+#include "run/run.h"
 
 namespace {
 

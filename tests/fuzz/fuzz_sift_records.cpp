@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "fuzz_scratch.h"
-#include "inspect/inspect.h"
+#include "run/run.h"
 
 namespace {
 

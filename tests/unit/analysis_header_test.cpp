@@ -13,7 +13,7 @@
 #include "engine_tables.h"
 #include "platform/number_format.h"
 #include "platform/platform.h"
-#include "sift/sift.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace {

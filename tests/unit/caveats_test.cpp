@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine_tables.h"
-#include "sift/sift.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_tables.h"
-#include "sift/sift.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace {

@@ -48,7 +48,7 @@ TEST_F(DescriptionTest, ContinuousBoundsLaterConditionReplaces) {
     ASSERT_EQ(d->condition_count, 1);
     EXPECT_EQ(d->conditions[0].low, 10);
     EXPECT_EQ(d->conditions[0].high, 20);
-    EXPECT_EQ(d->conditions[0].flags, 3);
+    EXPECT_EQ(d->conditions[0].kind, ConditionKind::continuous);
     EXPECT_FLOAT_EQ(d->normal_fraction, 0.95f);
 }
 
@@ -57,7 +57,7 @@ TEST_F(DescriptionTest, NotApplicableBranchIsLowAboveHigh) {
     const AnomalyDescription* d = make();
     EXPECT_EQ(d->conditions[0].low, 1.0f);
     EXPECT_EQ(d->conditions[0].high, 0.0f);
-    EXPECT_EQ(d->conditions[0].flags, 4);
+    EXPECT_EQ(d->conditions[0].kind, ConditionKind::continuous);
 }
 
 TEST_F(DescriptionTest, OrderedCodesFromThresholds) {
@@ -66,7 +66,7 @@ TEST_F(DescriptionTest, OrderedCodesFromThresholds) {
     const AnomalyDescription* d = make();
     EXPECT_EQ(d->conditions[0].low, 3);
     EXPECT_EQ(d->conditions[0].high, 4);
-    EXPECT_EQ(d->conditions[0].flags, 7);
+    EXPECT_EQ(d->conditions[0].kind, ConditionKind::ordered);
 }
 
 TEST_F(DescriptionTest, SubsetIsTheIntersectionInAttributeOrder) {
@@ -77,7 +77,8 @@ TEST_F(DescriptionTest, SubsetIsTheIntersectionInAttributeOrder) {
     ASSERT_EQ(d->condition_count, 2);
     EXPECT_EQ(d->conditions[0].att, 1);
     EXPECT_EQ(d->conditions[1].att, 3);
-    EXPECT_EQ(d->conditions[1].flags, 9);
+    EXPECT_EQ(d->conditions[0].kind, ConditionKind::continuous);
+    EXPECT_EQ(d->conditions[1].kind, ConditionKind::subset);
     EXPECT_EQ(d->conditions[1].value_bits[0], (1 << 2) | (1 << 4));
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "data/data.h"
@@ -176,18 +177,26 @@ TEST_F(Diagnostics, DeferredInsideAPoolTaskAndWrittenLater) {
 }
 
 namespace {
-int returns_seven(int, char**) { return 7; }
-int ends_the_run(int, char**) { end_run(3); }
-int runs_out_of_memory(int, char**) { throw std::bad_alloc(); }
+// The status a road's entry gives for what ended it.
+template <class Road> int end_status_of(Road road) {
+    try {
+        road();
+        return 0;
+    } catch (...) {
+        return run_end_status();
+    }
+}
 }  // namespace
 
-// The entry of a run: a std::bad_alloc from the C++ library becomes message 8.
-TEST_F(Diagnostics, RunMainTurnsTheEndOfARunIntoItsStatus) {
+// The end of a run as a status: a RunEnd's own, and a std::bad_alloc from
+// the C++ library becomes message 8 and status 1; anything else goes on.
+TEST_F(Diagnostics, RunEndStatusTurnsTheEndOfARunIntoItsStatus) {
     start_run();
     CapturedOutput out;
-    EXPECT_EQ(run_main(returns_seven, 0, nullptr), 7);
-    EXPECT_EQ(run_main(ends_the_run, 0, nullptr), 3);
+    EXPECT_EQ(end_status_of([] { end_run(3); }), 3);
     EXPECT_EQ(out.text(), "");
-    EXPECT_EQ(run_main(runs_out_of_memory, 0, nullptr), 1);
+    EXPECT_THROW(end_status_of([] { throw std::logic_error("not an end of a run"); }), std::logic_error);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(end_status_of([] { throw std::bad_alloc(); }), 1);
     EXPECT_EQ(out.text(), "\n*** unable to allocate sufficient memory\n");
 }

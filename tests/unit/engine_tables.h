@@ -10,7 +10,7 @@
 
 #include "data/data.h"
 #include "engine/engine.h"
-#include "sift/sift.h"
+#include "run/run.h"
 #include "test_support.h"
 
 struct TestAttribute {

@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "inspect/inspect.h"
+#include "run/run.h"
 #include "platform/platform.h"
-#include "sift/sift.h"
 #include "workbench/logic/workbench_logic.h"
 #include "test_support.h"
 
@@ -465,8 +464,8 @@ TEST_F(RunBodies, ReportFileThatCannotBeCreated) {
     EXPECT_EQ(std::string(file_path), s + ".quor");
 }
 
-// The console checker's entry discards an analysis that a RunEnd left open
-// for writing; an analysis being read stays.
+// The console checker discards an analysis that a run ended while writing
+// it; an analysis being read stays.
 TEST_F(RunBodies, AnalysisFileDiscardedOnlyWhileWritten) {
     const std::string s = stem("hospital");
     std::string arguments[] = {"quorvex", "-f", s};
@@ -476,21 +475,15 @@ TEST_F(RunBodies, AnalysisFileDiscardedOnlyWhileWritten) {
     std::FILE* out = std::fopen(console_out.string().c_str(), "wb");
     run_context.output = out;
     // A stop as soon as the analysis file is open: at the first task push.
-    run_context.stop_requested = [] { return analysis_file != nullptr; };
+    static bool stopped_while_written;
+    stopped_while_written = false;
+    run_context.stop_requested = [] { return stopped_while_written = analysis_file_is_written(); };
     option_index = 1;
-    bool ended = false;
-    try {
-        checker_main(3, argv);
-    } catch (const RunEnd&) {
-        ended = true;
-        EXPECT_NE(analysis_file, nullptr);
-        EXPECT_TRUE(fs::exists(s + ".sift"));
-        discard_analysis_file();
-    }
+    EXPECT_EQ(checker_main(3, argv), 1);
     std::fclose(out);
     platform::set_default_fp_mode();
     run_context = RunContext{};
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(stopped_while_written);
     EXPECT_EQ(analysis_file, nullptr);
     EXPECT_FALSE(fs::exists(s + ".sift"));
     reset_run_state();

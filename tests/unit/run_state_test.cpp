@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "inspect/inspect.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "data/data.h"
-#include "inspect/inspect.h"
+#include "run/run.h"
 
 // prefix followed by the decimal digits of n (a helper that also keeps
 // GCC 12 from a false -Wrestrict warning on literal + std::string).

@@ -16,7 +16,7 @@
 #include <cstdio>
 #endif
 
-#include "inspect/inspect.h"
+#include "run/run.h"
 
 namespace {
 

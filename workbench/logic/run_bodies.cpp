@@ -16,10 +16,9 @@
 // shows the box of a report that cannot be written in place of the viewer.
 #include <cstring>
 
-#include "engine/engine.h"
-#include "inspect/inspect.h"
 #include "platform/number_format.h"
 #include "platform/platform.h"
+#include "run/run.h"
 #include "workbench/logic/workbench_logic.h"
 
 std::FILE* report_file = nullptr;

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/number_format.h"
-#include "sift/sift.h"
+#include "report/report.h"
 
 namespace {
 
@@ -34,10 +34,6 @@ std::string formatted(float value, int att) {
 float cell_value(int position, int att) { return bits_to_float(cases[position][att]); }
 
 int own_code(int position, int att) { return value_code(cases[position][att]); }
-
-bool report_is_single_value(int att, int target) {
-    return !is_ordered_att(att) && (is_discrete_att(target) || max_att_val[att] <= 3);
-}
 
 void print_anomalous_value(const AttValue* values, int att) {
     out_printf("%s = ", att_name[att]);
@@ -183,11 +179,20 @@ void print_anomaly(int position, const AnomalyDescription* d, float score) {
     for (int i = 0; i < d->condition_count; i++) {
         const DescriptionCondition& c = d->conditions[i];
         const int a = c.att;
-        if (!is_discrete_att(a)) print_continuous_condition(a, c.low, c.high, position);
-        else if (is_ordered_att(a))
+        switch (c.kind) {
+        case ConditionKind::continuous:
+            print_continuous_condition(a, c.low, c.high, position);
+            break;
+        case ConditionKind::ordered:
             print_ordered_condition(a, static_cast<int>(c.low), static_cast<int>(c.high), position);
-        else if (report_is_single_value(a, t)) print_value_condition(a, static_cast<int>(c.low));
-        else print_subset_condition(a, c.value_bits, position);
+            break;
+        case ConditionKind::single:
+            print_value_condition(a, static_cast<int>(c.low));
+            break;
+        case ConditionKind::subset:
+            print_subset_condition(a, c.value_bits, position);
+            break;
+        }
     }
 }
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <cassert>
 
-#include "inspect/inspect.h"
+#include "run/run.h"
 
 namespace {
 

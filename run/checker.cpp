@@ -1,14 +1,12 @@
 // The console checker: options, then the data set, the check and the
-// report (check_data_set, which the workbench's check run shares). It runs
-// every stage of a check's road, so it sits with the last of them.
+// report (check_data_set, which the workbench's check run shares).
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/engine.h"
 #include "platform/number_parse.h"
 #include "platform/platform.h"
-#include "sift/sift.h"
+#include "run/run.h"
 
 namespace {
 
@@ -120,17 +118,25 @@ std::FILE* open_required(const char* suffix) {
 }  // namespace
 
 int checker_main(int argc, char** argv) {
-    platform::set_flush_to_zero_mode();
-    set_worker_count();
-    const double start = get_time_seconds();
-    print_banner("");
-    scan_checker_options(argc, argv);
+    int status = 0;
+    try {
+        platform::set_flush_to_zero_mode();
+        set_worker_count();
+        const double start = get_time_seconds();
+        print_banner("");
+        scan_checker_options(argc, argv);
 
-    ProgressFile progress;
-    ProgressSinkScope progress_scope(&progress);
-    check_data_set(start);
-    progress.close();
-    return 0;
+        ProgressFile progress;
+        ProgressSinkScope progress_scope(&progress);
+        check_data_set(start);
+        progress.close();
+    } catch (...) {
+        status = run_end_status();
+    }
+    // A check that ended while it wrote the analysis leaves none: a
+    // truncated one would be read by the inspector as complete.
+    discard_analysis_file();
+    return status;
 }
 
 void check_data_set(double start_time) {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "inspect/inspect.h"
 #include "platform/number_parse.h"
+#include "run/run.h"
 
 namespace {
 
@@ -68,12 +68,16 @@ void scan_inspector_options(int argc, char** argv) {
 }  // namespace
 
 int inspector_main(int argc, char** argv) {
-    const double start = get_time_seconds();
-    print_banner(" Inspector");
-    scan_inspector_options(argc, argv);
-    inspect_data_set(start);
-    release_run_tables();
-    return 0;
+    try {
+        const double start = get_time_seconds();
+        print_banner(" Inspector");
+        scan_inspector_options(argc, argv);
+        inspect_data_set(start);
+        release_run_tables();
+        return 0;
+    } catch (...) {
+        return run_end_status();
+    }
 }
 
 void inspect_data_set(double start_time) {

@@ -2,21 +2,14 @@
 // writes through which the header and every record reach it, its close and
 // its discard.
 //
-// The check writes its records into the file while it runs (the driver,
-// the preliminaries and the tree writer), so the stream belongs to the
-// engine. The header is the saved analysis's own business: sift/ opens the
-// file through open_analysis_file when it writes or reads the header.
-//
 // Written "wb" and read "rb", so lines end in a bare line feed on every
 // platform. Only the thread that runs the check or the inspection touches
 // the file; workers never do.
-#include <cstdarg>
 #include <cstring>
 #include <string>
 
-#include "engine/engine.h"
-#include "platform/number_format.h"
 #include "platform/platform.h"
+#include "sift/sift.h"
 
 std::FILE* analysis_file = nullptr;
 
@@ -49,14 +42,7 @@ void write_analysis_text(const char* text, std::size_t length) {
     if (!write_output_bytes(analysis_file, text, length)) fail_analysis_write();
 }
 
-void write_analysis_format(const char* format, ...) {
-    std::string text;
-    std::va_list args;
-    va_start(args, format);
-    platform::vformat_append(text, format, args);
-    va_end(args);
-    write_analysis_text(text.data(), text.size());
-}
+void write_analysis_text(const std::string& text) { write_analysis_text(text.data(), text.size()); }
 
 void close_analysis_file() {
     std::FILE* file = analysis_file;
