@@ -74,28 +74,28 @@ extern int worker_count;               // checker pool size, min(processors, 8)
 // know from the manual and which indexes the table of texts in
 // diagnostics.cpp; numbers without a name are not used.
 enum class MessageCode : int {
-    cannot_open = 0,            // "cannot open file %s%s" (fatal)
-    colon_expected = 1,         // "`:' or `:=' expected after attribute name `%s'"
-    eof_in_attribute = 2,       // "unexpected eof while reading attribute `%s'"
-    only_one_value = 3,         // "attribute `%s' has only one value `%s'"
-    bad_value = 4,              // "bad value of `%s' for attribute `%s'"
-    duplicate_attribute = 6,    // "multiple attributes with name `%s'"
-    out_of_memory = 8,          // "unable to allocate sufficient memory" (fatal)
-    too_many_values = 9,        // "too many values for attribute `%s' (max %d)"
-    bad_discrete_count = 10,    // "bad number of discrete values for attribute `%s'"
-    unknown_attribute = 11,     // "unknown attribute name `%s'"
-    overlength_name = 13,       // "overlength name: check data file formats" (fatal)
-    unexpected_eof = 14,        // "unexpected end of file"
-    missing_name = 15,          // "missing name or value before `%s'"
-    bad_date = 16,              // "bad date `%s' for attribute `%s'"
-    bad_time = 17,              // "bad time `%s' for attribute `%s'"
-    definition_syntax = 20,     // "in definition of attribute `%s': at `%.12s': expect %s"
-    definition_type = 21,       // "in definition of attribute `%s': `%s': %s"
-    defined_target = 22,        // "cannot define target attribute `%s'"
-    identical_attributes = 23,  // "attribute `%s' is identical to attribute `%s'"
-    bad_timestamp = 24,         // "bad timestamp `%s' for attribute `%s'"
-    value_changed = 25,         // "value of `%s' changed to `?'"
-    sift_corrupted = 30,        // "sift file corrupted (entry \"%s\")" (fatal)
+    cannot_open = 0,            // a file cannot be opened, read, or written whole (fatal)
+    colon_expected = 1,         // .names: an attribute name not followed by ':' or ':='
+    eof_in_attribute = 2,       // .names: the file ends inside an attribute's declaration
+    only_one_value = 3,         // .names: a value list of one value (an unknown kind word reads as one)
+    bad_value = 4,              // a case's value is not a number, or not in its attribute's list
+    duplicate_attribute = 6,    // .names: a second attribute with a name already declared
+    out_of_memory = 8,          // memory runs out (fatal)
+    too_many_values = 9,        // a discrete N attribute meets more values than N (the integer field is N)
+    bad_discrete_count = 10,    // .names: discrete N with N out of range
+    unknown_attribute = 11,     // .names: the list of included or excluded attributes names no attribute
+    overlength_name = 13,       // a name or value longer than a token holds (fatal)
+    unexpected_eof = 14,        // a case file ends in the middle of a case
+    missing_name = 15,          // a delimiter with no name or value before it
+    bad_date = 16,              // a case's date is not a valid date
+    bad_time = 17,              // a case's time is not a valid time
+    definition_syntax = 20,     // .names: a definition not well formed, or a bad date or time in it
+    definition_type = 21,       // .names: a definition applies an operator to operands of the wrong kind
+    defined_target = 22,        // .names: the target attribute is given a definition
+    identical_attributes = 23,  // .names: a definition that is only another attribute
+    bad_timestamp = 24,         // a case's timestamp is not a valid timestamp
+    value_changed = 25,         // a continuous value, read or defined, that is not finite is made missing
+    sift_corrupted = 30,        // a saved analysis that cannot be read as written (fatal)
 };
 
 // Writes message `code` with its fields (the table in diagnostics.cpp) to the
