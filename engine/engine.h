@@ -145,7 +145,7 @@ struct PathContext {
                                       //   walk's scratch on its worker's context
     PathCondition* path;              // grows on first use, each entry with its own bit-set buffer
 
-    // The thread's analysis text (analysis_records.cpp), only when save_analysis is set.
+    // The thread's analysis text (check_records.cpp), only when save_analysis is set.
     char* text;
     int text_length;
     int text_capacity;

@@ -411,7 +411,9 @@ char* header_value_end() { return header_value + header_value_length; }
 char* single_quoted_value(const char* entry) {
     char* position = header_value;
     char* plain = nullptr;
-    if (!take_quoted(position, header_value_end(), plain) || position != header_value_end()) refuse_analysis_entry(entry);
+    if (!take_quoted(position, header_value_end(), plain) || position != header_value_end()) {
+        refuse_analysis_entry(entry);
+    }
     return plain;
 }
 
@@ -478,7 +480,9 @@ void finish_attribute() {
     if (!reading.has_elts && (special_status[a] & SSTAT_DISCRETE_N)) start_value_list(a);
     if (reading.def_value != DefinitionValue::invalid) {
         const bool logical_codes = max_att_val[a] == 3 && (special_status[a] & SSTAT_DISCRETE_N) == 0;
-        if (reading.def_value == DefinitionValue::logical ? !logical_codes : is_discrete_att(a)) refuse_analysis_entry("def");
+        if (reading.def_value == DefinitionValue::logical ? !logical_codes : is_discrete_att(a)) {
+            refuse_analysis_entry("def");
+        }
     }
 }
 
