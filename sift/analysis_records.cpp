@@ -272,7 +272,10 @@ int read_record_char() { return next_char(); }
 // The checker writes record 0 alone on the last line, followed only by its
 // line feed. Anything else on its line or after it (a record type turned
 // into 0, a second analysis appended) would leave tests unread while the
-// inspection passed for complete.
+// inspection passed for complete. A file whose line ends were turned into
+// CR LF reads as the one written, as its header and records do.
 void read_end_record() {
-    if (next_char() != '\n' || next_char() != EOF) refuse_analysis_entry("0");
+    int c = next_char();
+    if (c == '\r') c = next_char();
+    if (c != '\n' || next_char() != EOF) refuse_analysis_entry("0");
 }

@@ -175,7 +175,8 @@ void read_bit_set_field(int att, std::uint8_t* bits, const char* entry);
 // The next character, unread by any field (the caveat list is told by its
 // blanks).
 int read_record_char();
-// Record 0, once its type is read: nothing may follow but its line feed.
+// Record 0, once its type is read: nothing may follow but its line feed
+// (or CR LF).
 void read_end_record();
 // Message 30 naming entry, which ends the run: a header entry or a record
 // that does not read, or whose numbers do not fit what a check writes or
