@@ -197,7 +197,7 @@ def run_fixture(args):
     runs_file = os.path.join(fixture, "runs")
     inputs = [n for n in os.listdir(fixture)
               if os.path.isfile(os.path.join(fixture, n)) and n not in ("runs",)
-              and not n.upper().startswith("README") and not n.startswith("why")]
+              and not n.upper().startswith("README")]
     failures = 0
     count = 0
     with open(runs_file, encoding="utf-8") as f:
