@@ -38,6 +38,9 @@ import shutil
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+import programs  # noqa: E402
+
 FULL = "/dev/full"
 STDOUT_FAILED = b"*** cannot open file standard output for writing\n"
 MESSAGE_30 = re.compile(rb'\n\*\*\* sift file corrupted \(entry "[^"]*"\)\n$')
@@ -47,14 +50,10 @@ REPORT = re.compile(rb"possible anomal(y|ies) identified")
 class Runner:
     def __init__(self, args):
         self.args = args
-        self.bin = os.path.abspath(args.bin)
         self.scratch = os.path.abspath(args.scratch)
         self.source = os.path.abspath(args.source)
         self.failures = 0
         self.count = 0
-
-    def program(self, name):
-        return self.args.emulator + [os.path.join(self.bin, name + self.args.exe_suffix)]
 
     def folder(self, name, data_set="tests/data/hidden_outlier/ho"):
         folder = os.path.join(self.scratch, name)
@@ -66,26 +65,21 @@ class Runner:
         return folder
 
     def run(self, folder, program, arguments, stdout_path=None, file_size_limit=None):
-        limit = None
-        if file_size_limit is not None:
+        """Its exit status, standard output and standard error, CR LF made LF
+        (Windows text mode); standard output to stdout_path (/dev/full gives
+        b"") or a file beside folder."""
+        command = programs.command(self.args, program) + arguments
+        if file_size_limit is None:
+            status, out, err = programs.run(command, folder, stdout_path or folder + ".stdout",
+                                            folder + ".stderr", timeout=600)
+        else:
+            # Native only: the output goes to pipes, which the limit does
+            # not cover.
             limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-        out_path = stdout_path or os.path.join(folder + ".stdout")
-        err_path = folder + ".stderr"
-        # Files, not pipes, as the e2e runner does (Wine holds pipes open);
-        # under a file-size limit standard output goes to a pipe, which the
-        # limit does not cover.
-        with open(err_path, "wb") as err:
-            if file_size_limit is not None:
-                result = subprocess.run(self.program(program) + arguments, cwd=folder, stdout=subprocess.PIPE,
-                                        stderr=err, stdin=subprocess.DEVNULL, timeout=600, preexec_fn=limit)
-                out = result.stdout
-            else:
-                with open(out_path, "wb") as stdout:
-                    result = subprocess.run(self.program(program) + arguments, cwd=folder, stdout=stdout,
-                                            stderr=err, stdin=subprocess.DEVNULL, timeout=600)
-                out = b"" if stdout_path else open(out_path, "rb").read()
-        err = open(err_path, "rb").read().replace(b"\r\n", b"\n")  # Windows text mode
-        return result.returncode, out.replace(b"\r\n", b"\n"), err
+            result = subprocess.run(command, cwd=folder, capture_output=True, stdin=subprocess.DEVNULL,
+                                    timeout=600, preexec_fn=limit)
+            status, out, err = result.returncode, result.stdout, result.stderr
+        return status, out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
 
     def expect(self, name, problems):
         self.count += 1
@@ -268,12 +262,9 @@ class Runner:
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True)
+    programs.add_options(ap)
     ap.add_argument("--source", required=True, help="the source tree")
     ap.add_argument("--scratch", required=True)
-    ap.add_argument("--exe-suffix", default="")
-    ap.add_argument("--emulator", nargs="*", default=[],
-                    help="the command that runs a program of the build, before its name")
     ap.add_argument("--group", choices=("native", "wine"), default="native")
     ap.add_argument("--cut-stride", type=int, default=1)
     args = ap.parse_args()
