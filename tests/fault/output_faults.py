@@ -23,12 +23,13 @@ uses examples/hospital, whose analysis is larger than the limit):
   cut_<n>             the analysis cut after n bytes, for every n before its
                       record 0: message 30, status 1, no report
 
---group native runs every case; --group wine the ones Wine can show, with
-the cuts at a stride to bound the time. Wine cannot show three: a file-size
-limit (Windows has none, and under Wine the limit's signal ends Wine
-itself), a file whose reads fail (/proc/self/mem is Linux's own), and the
-deletion of a link to /dev/full (Wine does not delete links to the devices
-of the system under it), so those run natively only.
+Natively every case runs; under Wine (the emulator given, which runs the
+Windows programs) the ones Wine can show, and --cut-stride sets the cuts at
+a stride to bound the time. Wine cannot show three: a file-size limit
+(Windows has none, and under Wine the limit's signal ends Wine itself), a
+file whose reads fail (/proc/self/mem is Linux's own), and the deletion of
+a link to /dev/full (Wine does not delete links to the devices of the
+system under it), so those run natively only.
 """
 import argparse
 import os
@@ -50,6 +51,7 @@ REPORT = re.compile(rb"possible anomal(y|ies) identified")
 class Runner:
     def __init__(self, args):
         self.args = args
+        self.wine = programs.under_wine(args)
         self.scratch = os.path.abspath(args.scratch)
         self.source = os.path.abspath(args.source)
         self.failures = 0
@@ -96,7 +98,7 @@ class Runner:
         elif status != wanted_status:
             problems.append("exit status %d, expected %d" % (status, wanted_status))
         # Wine may write notes of its own to standard error.
-        if self.args.emulator:
+        if self.wine:
             if wanted_err and err.count(wanted_err) != 1:
                 problems.append("standard error %r, expected %r once" % (err[:200], wanted_err))
         elif err != wanted_err:
@@ -168,7 +170,7 @@ class Runner:
         if REPORT.search(out):
             problems.append("a report was printed")
         # Wine does not delete a link to a device of the system under it.
-        if not self.args.emulator and self.read(folder, linked) is not None:
+        if not self.wine and self.read(folder, linked) is not None:
             problems.append("%s is still there" % linked)
         return folder, problems
 
@@ -215,7 +217,7 @@ class Runner:
         )
         # A directory; natively also a file whose reads fail (the memory of
         # the process reading it, which gives an error at offset 0).
-        kinds = ("directory",) if self.args.group == "wine" else ("directory", "unreadable")
+        kinds = ("directory",) if self.wine else ("directory", "unreadable")
         for kind in kinds:
             for program, input_name, ending in table:
                 name = kind + "_" + input_name.replace(".", "_")
@@ -265,7 +267,6 @@ def main():
     programs.add_options(ap)
     ap.add_argument("--source", required=True, help="the source tree")
     ap.add_argument("--scratch", required=True)
-    ap.add_argument("--group", choices=("native", "wine"), default="native")
     ap.add_argument("--cut-stride", type=int, default=1)
     args = ap.parse_args()
     runner = Runner(args)
@@ -273,7 +274,7 @@ def main():
     runner.good_analysis()
     runner.stdout_full()
     runner.writes_that_fail()
-    if args.group == "native":
+    if not runner.wine:
         runner.file_size_limit()
     runner.unreadable_inputs()
     runner.cuts()
