@@ -7,16 +7,16 @@ one with long value lists instead (bench/make_high_cardinality.py: a list
 of that many values, a second list that follows it, a continuous attribute
 that follows the second).
 
-    determinism.py --checker PROGRAM [--emulator WORD...] --scratch DIR
+    determinism.py --bin BUILD [--exe-suffix .exe] [--emulator WORD...] --scratch DIR
                    --compare workers | --compare platforms --reference NATIVE-PROGRAM
                    [--cases N] [--atts N | --values V]
 
 --compare workers checks with all workers and with one (taskset -c 0);
---compare platforms checks with the checker (under the emulator, such as
-the Windows build under Wine) and with the reference checker of another
-build (the Linux one). A reference that is not given or does not exist
-compares nothing: the script then exits with SKIPPED (77), which CTest
-reports as a skipped test, never as a passed one.
+--compare platforms checks with the build's checker (under the emulator,
+such as the Windows build under Wine) and with the reference checker of
+another build (the Linux one). A reference that is not given or does not
+exist compares nothing: the script then exits with SKIPPED (77), which
+CTest reports as a skipped test, never as a passed one.
 """
 import argparse
 import os
@@ -24,17 +24,18 @@ import re
 import subprocess
 import sys
 
+import programs
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 TOP = os.path.dirname(os.path.dirname(HERE))
 SKIPPED = 77
 
 
 def run(command, folder, stem, label):
-    with open(os.path.join(folder, label + ".stdout"), "wb") as out:
-        rc = subprocess.run(command + ["-f", stem, "-r"], cwd=folder, stdout=out,
-                            stdin=subprocess.DEVNULL, timeout=900).returncode
+    rc, _, err = programs.run(command + ["-f", stem, "-r"], folder, os.path.join(folder, label + ".stdout"),
+                              os.path.join(folder, label + ".stderr"))
     if rc != 0:
-        sys.exit("%s: exit status %d" % (label, rc))
+        sys.exit("%s: exit status %d\n%s" % (label, rc, err.decode("latin-1")))
     result = {}
     for suffix in ("stdout", "sift", "list"):
         name = label + ".stdout" if suffix == "stdout" else stem + "." + suffix
@@ -53,9 +54,7 @@ def run(command, folder, stem, label):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--checker", required=True)
-    ap.add_argument("--emulator", nargs="*", default=[],
-                    help="the command that runs the checker, before its name")
+    programs.add_options(ap)
     ap.add_argument("--scratch", required=True)
     ap.add_argument("--compare", choices=("workers", "platforms"), required=True)
     ap.add_argument("--reference", default="")
@@ -79,7 +78,7 @@ def main():
         stem = "planted"
         generator = [os.path.join(TOP, "bench", "make_dataset.py"), stem, str(args.cases), str(args.atts)]
     subprocess.run([sys.executable] + generator, cwd=folder, check=True)
-    checker = args.emulator + [os.path.abspath(args.checker)]
+    checker = programs.command(args, "quorvex")
     if args.compare == "workers":
         runs = {"all workers": run(checker, folder, stem, "all"),
                 "one worker": run(["taskset", "-c", "0"] + checker, folder, stem, "one")}

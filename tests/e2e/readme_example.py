@@ -4,7 +4,9 @@
 "<!-- sample report: PROGRAM ARGUMENTS -->" is what the program prints when
 it runs in a scratch copy of FILE's folder (the banner's date and the time
 figure masked on both sides; the block starts after the report's first,
-empty line).
+empty line), with exit status 0 and, natively, nothing on standard error.
+The program runs as the fixture runner runs one (programs.run): its output
+goes to files beside the scratch folder.
 
     readme_example.py --readme README.md --bin BUILD [--exe-suffix .exe]
                       [--emulator WORD...] --scratch DIR
@@ -15,11 +17,10 @@ import os
 import re
 import shlex
 import shutil
-import subprocess
 import sys
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import run_fixture  # noqa: E402  (the fixtures' normalisation)
+import programs
+import run_fixture  # the fixtures' normalisation
 
 BLOCK = re.compile(r"<!-- sample (names|report): (.*?) -->\n```\n(.*?)```\n", re.S)
 
@@ -40,9 +41,7 @@ def differs(label, expected, actual):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--readme", required=True)
-    ap.add_argument("--bin", required=True)
-    ap.add_argument("--exe-suffix", default="")
-    ap.add_argument("--emulator", nargs="*", default=[])
+    programs.add_options(ap)
     ap.add_argument("--scratch", required=True)
     args = ap.parse_args()
     top = os.path.dirname(os.path.abspath(args.readme))
@@ -64,12 +63,15 @@ def main():
     shutil.copytree(os.path.dirname(os.path.join(top, names_file)), scratch)
     _, command, report_text = reports[0]
     words = shlex.split(command)
-    program = os.path.join(os.path.abspath(args.bin), words[0] + args.exe_suffix)
-    result = subprocess.run(args.emulator + [program] + words[1:], cwd=scratch, stdout=subprocess.PIPE,
-                            stdin=subprocess.DEVNULL, timeout=300)
-    output = result.stdout.replace(b"\r\n", b"\n").decode("utf-8")
-    if result.returncode != 0:
-        print("%s: exit status %d" % (command, result.returncode))
+    status, stdout, stderr = programs.run(programs.command(args, words[0]) + words[1:], scratch,
+                                          scratch + ".stdout", scratch + ".stderr", timeout=300)
+    output = stdout.replace(b"\r\n", b"\n").decode("utf-8")
+    if status != 0:
+        print("%s: exit status %d" % (command, status))
+        failed = True
+    # As in the fixtures: nothing on standard error, but Wine's own notes.
+    if stderr and not programs.under_wine(args):
+        print("%s: standard error is not empty: %r" % (command, stderr[:300]))
         failed = True
     if not output.startswith("\n"):
         print("the report does not start with an empty line")

@@ -43,19 +43,18 @@ import shutil
 import subprocess
 import sys
 
+import programs
+
 COUNT_LINE = re.compile(rb"\n\d+ possible anomal(?:y|ies) identified\n")
 BLOCK_HEAD = re.compile(rb"^case (\d+): \(label ([^)]*)\)  \[[0-9.]+\]\n\t(\S+) = ", re.M)
 
 
 def run(command, cwd):
+    """Its exit status and its output, standard error after standard output."""
     out_path = os.path.join(cwd, "run.stdout")
-    with open(out_path, "wb") as out:
-        code = subprocess.run(command, cwd=cwd, stdout=out, stderr=subprocess.STDOUT,
-                              stdin=subprocess.DEVNULL, timeout=900).returncode
-    with open(out_path, "rb") as f:
-        text = f.read().replace(b"\r\n", b"\n")
+    code, text, _ = programs.run(command, cwd, out_path)
     os.remove(out_path)
-    return code, text
+    return code, text.replace(b"\r\n", b"\n")
 
 
 def report_part(text):
@@ -142,8 +141,8 @@ def write_rows(path, rows):
 
 def check_and_inspect(args, scratch, stem, options):
     problems = []
-    checker = args.program("quorvex")
-    inspector = args.program("quorvex-inspect")
+    checker = programs.command(args, "quorvex")
+    inspector = programs.command(args, "quorvex-inspect")
     code, check_out = run(checker + ["-f", stem, "-r"] + options, scratch)
     if code != 0:
         return ["checker exit status %d:\n%s" % (code, check_out.decode("latin-1"))], None, None
@@ -186,7 +185,7 @@ def plant(args, scratch, stem, rows, check_report):
         # ratio is y / x: a planted y makes it unusual too.
         planted[row[0]] = ("y", "ratio") if column == 5 else ("cost",)
     write_rows(os.path.join(scratch, stem + ".cases"), new_rows)
-    code, out = run(args.program("quorvex-inspect") + ["-f", stem], scratch)
+    code, out = run(programs.command(args, "quorvex-inspect") + ["-f", stem], scratch)
     if code != 0:
         return ["planted inspection exit status %d" % code]
     report = report_part(out)
@@ -207,19 +206,11 @@ def plant(args, scratch, stem, rows, check_report):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True)
+    programs.add_options(ap)
     ap.add_argument("--scratch", required=True)
-    ap.add_argument("--exe-suffix", default="")
-    ap.add_argument("--emulator", nargs="*", default=[],
-                    help="the command that runs a program of the build, before its name")
     ap.add_argument("--planted", action="store_true")
     ap.add_argument("datasets", nargs="+")
     args = ap.parse_args()
-
-    def program(name):
-        command = [os.path.join(os.path.abspath(args.bin), name + args.exe_suffix)]
-        return args.emulator + command
-    args.program = program
 
     failures = 0
     for dataset in args.datasets:

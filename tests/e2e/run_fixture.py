@@ -42,9 +42,10 @@ import os
 import re
 import shlex
 import shutil
-import subprocess
 import sys
 import tempfile
+
+import programs
 
 BINARY_SUFFIXES = {".sift", ".qset"}
 BANNER_DATE = re.compile(rb"(  \t)[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}\n")
@@ -129,21 +130,6 @@ def show_difference(label, expected, actual):
     sys.stdout.write(diff)
 
 
-def run_command(command, scratch, out_path, err_path):
-    """Runs one command in scratch; its exit status, standard output and
-    standard error. Output goes to files, not pipes: Wine's server inherits
-    the handles and would hold a pipe open for seconds after the program
-    ends."""
-    with open(out_path, "wb") as out, open(err_path, "wb") as err:
-        returncode = subprocess.run(command, cwd=scratch, stdout=out, stderr=err,
-                                    stdin=subprocess.DEVNULL, timeout=900).returncode
-    with open(out_path, "rb") as f:
-        stdout = f.read()
-    with open(err_path, "rb") as f:
-        stderr = f.read()
-    return returncode, stdout, stderr
-
-
 def restore(folder, state):
     """Puts folder back to a snapshot: its files as they were, no others."""
     for name in os.listdir(folder):
@@ -167,13 +153,10 @@ def snapshot(folder):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True, help="build folder holding the programs")
+    programs.add_options(ap)
     ap.add_argument("--fixture", required=True)
     ap.add_argument("--scratch", help="folder for the runs (default: a temporary folder, removed "
                                       "when every run passes)")
-    ap.add_argument("--exe-suffix", default="")
-    ap.add_argument("--emulator", nargs="*", default=[],
-                    help="the command that runs a program of the build, before its name")
     ap.add_argument("--one-cpu", action="store_true", help="run under taskset -c 0")
     ap.add_argument("--only", default="", help="run only this run")
     ap.add_argument("--update", action="store_true",
@@ -197,7 +180,7 @@ def run_fixture(args):
     runs_file = os.path.join(fixture, "runs")
     inputs = [n for n in os.listdir(fixture)
               if os.path.isfile(os.path.join(fixture, n)) and n not in ("runs",)
-              and not n.upper().startswith("README") and not n.startswith("why")]
+              and not n.upper().startswith("README")]
     failures = 0
     count = 0
     with open(runs_file, encoding="utf-8") as f:
@@ -216,21 +199,20 @@ def run_fixture(args):
         for n in inputs:
             shutil.copy(os.path.join(fixture, n), os.path.join(scratch, n))
         before = snapshot(scratch)
-        command = [os.path.join(os.path.abspath(args.bin), program + args.exe_suffix)] + prog_args
-        command = args.emulator + command
+        command = programs.command(args, program) + prog_args
         if args.one_cpu:
             command = ["taskset", "-c", "0"] + command
         out_path = scratch + ".stdout"
         err_path = scratch + ".stderr"
-        returncode, stdout, stderr = run_command(command, scratch, out_path, err_path)
-        if args.emulator and not stdout:
+        returncode, stdout, stderr = programs.run(command, scratch, out_path, err_path)
+        if programs.under_wine(args) and not stdout:
             # Every run prints at least its banner. Under a loaded machine
             # Wine has been seen to start no program at all; that is
             # reported and the run repeated once from the same files.
             print("%s: no output under the emulator (status %d, standard error %r); run again"
                   % (name, returncode, stderr[:300]))
             restore(scratch, before)
-            returncode, stdout, stderr = run_command(command, scratch, out_path, err_path)
+            returncode, stdout, stderr = programs.run(command, scratch, out_path, err_path)
         after = snapshot(scratch)
         written = {n: d for n, d in after.items() if before.get(n) != d}
         expected_dir = os.path.join(fixture, "expected", name)
@@ -238,7 +220,7 @@ def run_fixture(args):
         outputs.update(written)
         if args.update:
             update_expected(expected_dir, name, returncode, outputs)
-            if stderr and not args.emulator:
+            if stderr and not programs.under_wine(args):
                 print("%s: standard error is not empty: %r" % (name, stderr[:300]))
                 failures += 1
             continue
@@ -246,7 +228,7 @@ def run_fixture(args):
         exp_status = int(open(os.path.join(expected_dir, "status")).read().strip())
         if returncode != exp_status:
             problems.append("exit status %d, expected %d" % (returncode, exp_status))
-        if stderr and not args.emulator:
+        if stderr and not programs.under_wine(args):
             problems.append("standard error is not empty: %r" % stderr[:300])
         expected_names = set(os.listdir(expected_dir)) - {"status"}
         for n in sorted(set(outputs) | expected_names):

@@ -21,17 +21,18 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+import programs  # noqa: E402
 import run_fixture  # noqa: E402
 
 MB = 1 << 20
 LIMITS = range(128 * MB, 1024 * MB + 1, 32 * MB)
 
 
-def check(program, folder, limit):
+def check(checker, folder, limit):
     def set_limit():
         if limit:
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-    done = subprocess.run([program, "-f", "set", "-r"], cwd=folder, stdout=subprocess.PIPE,
+    done = subprocess.run(checker + ["-f", "set", "-r"], cwd=folder, stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, preexec_fn=set_limit, timeout=300)
     outputs = {"stdout": done.stdout}
     for suffix in (".sift", ".list"):
@@ -42,23 +43,24 @@ def check(program, folder, limit):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True)
+    # Native only: neither Windows nor Wine has the limit.
+    programs.add_options(ap, native_only=True)
     ap.add_argument("--source", required=True)
     ap.add_argument("--scratch", required=True)
     args = ap.parse_args()
-    program = os.path.join(os.path.abspath(args.bin), "quorvex")
+    checker = programs.command(args, "quorvex")
     folder = os.path.abspath(args.scratch)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     subprocess.run([sys.executable, os.path.join(args.source, "bench", "make_dataset.py"),
                     os.path.join(folder, "set"), "2000", "9", "1"], check=True)
-    status, err, reference = check(program, folder, 0)
+    status, err, reference = check(checker, folder, 0)
     if status != 0 or err or b"possible anomal" not in reference["stdout"]:
         print("the check without a limit failed: status %d\n%s" % (status, err.decode(errors="replace")))
         return 1
     failures = 0
     for limit in LIMITS:
-        status, err, outputs = check(program, folder, limit)
+        status, err, outputs = check(checker, folder, limit)
         if status != 0 or err or outputs != reference:
             failures += 1
             print("FAIL %d MB: status %d, %s" % (limit // MB, status,

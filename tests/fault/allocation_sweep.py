@@ -41,6 +41,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+import programs  # noqa: E402
 import run_fixture  # noqa: E402
 
 MESSAGE_8 = b"\n*** unable to allocate sufficient memory\n"
@@ -93,7 +94,7 @@ class Sweep:
         self.args = args
         self.scratch = os.path.abspath(args.scratch)
         self.pristine = os.path.join(self.scratch, "pristine")
-        self.program = os.path.join(os.path.abspath(args.bin), args.program)
+        self.program = programs.command(args, args.program)
         self.stem = args.stem
         self.inspection = args.program == "quorvex-inspect"
         self.cpus = sorted(os.sched_getaffinity(0))
@@ -111,8 +112,8 @@ class Sweep:
                     shutil.copy(path, self.pristine)
         if self.inspection:
             # The analysis of the data set's own check, applied to its cases.
-            checker = os.path.join(os.path.abspath(self.args.bin), "quorvex")
-            subprocess.run([checker, "-f", self.stem], cwd=self.pristine, stdout=subprocess.DEVNULL, check=True)
+            checker = programs.command(self.args, "quorvex")
+            subprocess.run(checker + ["-f", self.stem], cwd=self.pristine, stdout=subprocess.DEVNULL, check=True)
             shutil.copy(os.path.join(self.pristine, self.stem + ".data"),
                         os.path.join(self.pristine, self.stem + ".cases"))
             os.remove(os.path.join(self.pristine, self.stem + ".tmp"))
@@ -129,7 +130,7 @@ class Sweep:
         env["LD_PRELOAD"] = os.path.abspath(self.args.shim)
         env["QUORVEX_FAIL_ALLOCATION"] = str(fail_from)
         env["QUORVEX_ALLOCATION_COUNT"] = os.path.join(self.scratch, name + ".count")
-        command = [self.program, "-f", self.stem] + self.args.options
+        command = self.program + ["-f", self.stem] + self.args.options
         # One processor as taskset -c gives it (taskset itself would get the
         # injector too).
         one = {cpu if cpu is not None else self.cpus[0]}
@@ -227,7 +228,8 @@ class Sweep:
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--shim", required=True)
-    ap.add_argument("--bin", required=True)
+    # Native only: nothing can be preloaded into a program under Wine.
+    programs.add_options(ap, native_only=True)
     ap.add_argument("--program", required=True, choices=("quorvex", "quorvex-inspect"))
     ap.add_argument("--data", help="folder holding the data set")
     ap.add_argument("--generate", type=int, default=0, help="a generated data set of this many cases")

@@ -23,12 +23,13 @@ uses examples/hospital, whose analysis is larger than the limit):
   cut_<n>             the analysis cut after n bytes, for every n before its
                       record 0: message 30, status 1, no report
 
---group native runs every case; --group wine the ones Wine can show, with
-the cuts at a stride to bound the time. Wine cannot show three: a file-size
-limit (Windows has none, and under Wine the limit's signal ends Wine
-itself), a file whose reads fail (/proc/self/mem is Linux's own), and the
-deletion of a link to /dev/full (Wine does not delete links to the devices
-of the system under it), so those run natively only.
+Natively every case runs; under Wine (the emulator given, which runs the
+Windows programs) the ones Wine can show, and --cut-stride sets the cuts at
+a stride to bound the time. Wine cannot show three: a file-size limit
+(Windows has none, and under Wine the limit's signal ends Wine itself), a
+file whose reads fail (/proc/self/mem is Linux's own), and the deletion of
+a link to /dev/full (Wine does not delete links to the devices of the
+system under it), so those run natively only.
 """
 import argparse
 import os
@@ -37,6 +38,9 @@ import resource
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
+import programs  # noqa: E402
 
 FULL = "/dev/full"
 STDOUT_FAILED = b"*** cannot open file standard output for writing\n"
@@ -47,14 +51,11 @@ REPORT = re.compile(rb"possible anomal(y|ies) identified")
 class Runner:
     def __init__(self, args):
         self.args = args
-        self.bin = os.path.abspath(args.bin)
+        self.wine = programs.under_wine(args)
         self.scratch = os.path.abspath(args.scratch)
         self.source = os.path.abspath(args.source)
         self.failures = 0
         self.count = 0
-
-    def program(self, name):
-        return self.args.emulator + [os.path.join(self.bin, name + self.args.exe_suffix)]
 
     def folder(self, name, data_set="tests/data/hidden_outlier/ho"):
         folder = os.path.join(self.scratch, name)
@@ -66,26 +67,21 @@ class Runner:
         return folder
 
     def run(self, folder, program, arguments, stdout_path=None, file_size_limit=None):
-        limit = None
-        if file_size_limit is not None:
+        """Its exit status, standard output and standard error, CR LF made LF
+        (Windows text mode); standard output to stdout_path (/dev/full gives
+        b"") or a file beside folder."""
+        command = programs.command(self.args, program) + arguments
+        if file_size_limit is None:
+            status, out, err = programs.run(command, folder, stdout_path or folder + ".stdout",
+                                            folder + ".stderr", timeout=600)
+        else:
+            # Native only: the output goes to pipes, which the limit does
+            # not cover.
             limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
-        out_path = stdout_path or os.path.join(folder + ".stdout")
-        err_path = folder + ".stderr"
-        # Files, not pipes, as the e2e runner does (Wine holds pipes open);
-        # under a file-size limit standard output goes to a pipe, which the
-        # limit does not cover.
-        with open(err_path, "wb") as err:
-            if file_size_limit is not None:
-                result = subprocess.run(self.program(program) + arguments, cwd=folder, stdout=subprocess.PIPE,
-                                        stderr=err, stdin=subprocess.DEVNULL, timeout=600, preexec_fn=limit)
-                out = result.stdout
-            else:
-                with open(out_path, "wb") as stdout:
-                    result = subprocess.run(self.program(program) + arguments, cwd=folder, stdout=stdout,
-                                            stderr=err, stdin=subprocess.DEVNULL, timeout=600)
-                out = b"" if stdout_path else open(out_path, "rb").read()
-        err = open(err_path, "rb").read().replace(b"\r\n", b"\n")  # Windows text mode
-        return result.returncode, out.replace(b"\r\n", b"\n"), err
+            result = subprocess.run(command, cwd=folder, capture_output=True, stdin=subprocess.DEVNULL,
+                                    timeout=600, preexec_fn=limit)
+            status, out, err = result.returncode, result.stdout, result.stderr
+        return status, out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
 
     def expect(self, name, problems):
         self.count += 1
@@ -102,7 +98,7 @@ class Runner:
         elif status != wanted_status:
             problems.append("exit status %d, expected %d" % (status, wanted_status))
         # Wine may write notes of its own to standard error.
-        if self.args.emulator:
+        if self.wine:
             if wanted_err and err.count(wanted_err) != 1:
                 problems.append("standard error %r, expected %r once" % (err[:200], wanted_err))
         elif err != wanted_err:
@@ -174,7 +170,7 @@ class Runner:
         if REPORT.search(out):
             problems.append("a report was printed")
         # Wine does not delete a link to a device of the system under it.
-        if not self.args.emulator and self.read(folder, linked) is not None:
+        if not self.wine and self.read(folder, linked) is not None:
             problems.append("%s is still there" % linked)
         return folder, problems
 
@@ -221,7 +217,7 @@ class Runner:
         )
         # A directory; natively also a file whose reads fail (the memory of
         # the process reading it, which gives an error at offset 0).
-        kinds = ("directory",) if self.args.group == "wine" else ("directory", "unreadable")
+        kinds = ("directory",) if self.wine else ("directory", "unreadable")
         for kind in kinds:
             for program, input_name, ending in table:
                 name = kind + "_" + input_name.replace(".", "_")
@@ -268,13 +264,9 @@ class Runner:
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--bin", required=True)
+    programs.add_options(ap)
     ap.add_argument("--source", required=True, help="the source tree")
     ap.add_argument("--scratch", required=True)
-    ap.add_argument("--exe-suffix", default="")
-    ap.add_argument("--emulator", nargs="*", default=[],
-                    help="the command that runs a program of the build, before its name")
-    ap.add_argument("--group", choices=("native", "wine"), default="native")
     ap.add_argument("--cut-stride", type=int, default=1)
     args = ap.parse_args()
     runner = Runner(args)
@@ -282,7 +274,7 @@ def main():
     runner.good_analysis()
     runner.stdout_full()
     runner.writes_that_fail()
-    if args.group == "native":
+    if not runner.wine:
         runner.file_size_limit()
     runner.unreadable_inputs()
     runner.cuts()
