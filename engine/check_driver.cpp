@@ -30,21 +30,12 @@ bool is_checked(int att) { return (special_status[att] & (SSTAT_IGNORED | SSTAT_
 
 void screen_attribute() {
     report_progress(-target_att);
-    attribute_header_printed = 0;
-    const int e = move_missing_to_front(target_att, 0, max_case);
-    has_missing[target_att] = e > 0;
-    if (e > 0 && is_checked(target_att)) {
-        out_printf("\n    while checking %s:\n", att_name[target_att]);
-        out_printf(e > 1 ? "\texcluding %d missing values\n" : "\texcluding %d missing value\n", e);
-        attribute_header_printed = 1;
-    }
+    const int e = start_screening();
     if (e >= max_case) return;  // fewer than two known values
-    attribute_record_written = 0;
-    main_context->count = -1;
     if (is_continuous_att(target_att)) {
         prepare_continuous_attribute(e);
     } else if (save_analysis) {
-        for (int i = e; i <= max_case; i++) cases[i][0] = cases[i][target_att];
+        set_working_values(e, max_case);
         test_discrete_subset(e, max_case, nullptr, main_context);
     }
     if (save_analysis && main_context->text_length > 0) {
@@ -91,12 +82,7 @@ void check_attribute() {
         high_tail_first = j + 1;
     }
     if (g > 0) report_progress(g);
-    for (int i = g; i <= j; i++) {
-        const AttValue cell = cases[i][target_att];
-        cases[i][0] = continuous && log_scale[target_att]
-                          ? float_to_bits(platform::fixed_logf(bits_to_float(cell)))
-                          : cell;
-    }
+    set_working_values(g, j);
     int m = 5;
     if (!continuous) m = has_na[target_att] ? max_att_val[target_att] : max_att_val[target_att] - 1;
     // In 64 bits: a discrete attribute may have more than a million codes.
@@ -117,12 +103,40 @@ void check_attribute() {
 
 }  // namespace
 
-void check_all_attributes() {
+void start_check_driver() {
     min_subset_continuous = min_subset_discrete =
         static_cast<int>(std::max(35.0, 0.005 * (max_case + 1)));
     low_tail_first = 0;
     low_tail_last = -1;
     high_tail_first = max_case + 1;
+}
+
+int start_screening() {
+    attribute_header_printed = 0;
+    const int e = move_missing_to_front(target_att, 0, max_case);
+    has_missing[target_att] = e > 0;
+    if (e > 0 && is_checked(target_att)) {
+        out_printf("\n    while checking %s:\n", att_name[target_att]);
+        out_printf(e > 1 ? "\texcluding %d missing values\n" : "\texcluding %d missing value\n", e);
+        attribute_header_printed = 1;
+    }
+    if (e < max_case) {  // two known values or more: the whole-set tests follow
+        attribute_record_written = 0;
+        main_context->count = -1;
+    }
+    return e;
+}
+
+void set_working_values(int first, int last) {
+    const bool logged = is_continuous_att(target_att) && log_scale[target_att];
+    for (int i = first; i <= last; i++) {
+        const AttValue cell = cases[i][target_att];
+        cases[i][0] = logged ? float_to_bits(platform::fixed_logf(bits_to_float(cell))) : cell;
+    }
+}
+
+void check_all_attributes() {
+    start_check_driver();
 
     for (target_att = 1; target_att <= max_att; target_att++)
         if (!is_ignored(target_att)) screen_attribute();

@@ -47,6 +47,23 @@ extern int sample_size;             // cases per sample of a large node
 // slot of each pass's top-level task.
 extern SubsetNode* subset_tree_root;
 
+// The check's set-up of what the subset tests read, one step each; public
+// so that a test of one subset test starts from the state the check gives it.
+//
+// The start of a check of cases 0..max_case: the minimum subset sizes, and
+// empty tails.
+void start_check_driver();
+// The start of the screening of target_att in the preliminaries: its
+// missing values moved to the front (has_missing set) and, when it is
+// checked, their count written under its heading (attribute_header_printed
+// says whether the heading is out). With two known values or more,
+// main_context is made ready for the whole-set tests: no path, no
+// attribute record written yet. Returns the first known position.
+int start_screening();
+// Cell 0 of cases first..last for target_att: the attribute's value, or its
+// log (fixed_logf) for a continuous attribute on log scale.
+void set_working_values(int first, int last);
+
 // The two phases of a check over the read cases and the end of the
 // analysis file. Needs the run set-up (prepare_checking) made, the worker
 // pool started and, when saving, the analysis file open with its header

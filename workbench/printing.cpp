@@ -1,6 +1,6 @@
 // Print: every stored line of the viewer on the printer chosen in the print
-// dialog, 8 pt Courier without display codes, with the modeless box
-// "PrintDlgBox" offering Cancel while the pages are spooled.
+// dialog, in the report font's printer size without display codes, with the
+// modeless box "PrintDlgBox" offering Cancel while the pages are spooled.
 //
 // Everything runs on the user-interface thread. The spooler calls
 // print_abort_proc from inside the page calls, and it dispatches every
@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int PRINTER_FONT_TENTHS = 80;  // 8 pt
 constexpr const char* PRINT_BOX_NAME = "PrintDlgBox";
 
 // The print box while it exists; null once a command of it has destroyed it.

@@ -28,9 +28,6 @@ int selection_end = -1;
 
 namespace {
 
-constexpr int SCREEN_FONT_TENTHS = 90;  // 9 pt
-constexpr const char* REPORT_FONT_FACE = "Courier";
-
 // The report between its opening and the window's creation, which reads and
 // closes it.
 std::FILE* results_stream = nullptr;

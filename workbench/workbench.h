@@ -169,7 +169,7 @@ constexpr int PRINT_BOX_FILE_CONTROL = 31;
 
 extern HWND results_window;             // null when there is none
 extern std::string results_file_name;   // "<stem>.<suffix>" of the report shown
-extern HFONT plain_font;                // Courier 9 pt
+extern HFONT plain_font;                // the report font, screen size
 extern HFONT underline_font;            // the same, underlined
 extern int char_width;                  // pixels per character cell, at least 1
 extern int line_height;                 // pixels per text row, at least 1
@@ -186,8 +186,9 @@ LRESULT CALLBACK results_window_proc(HWND window, UINT message, WPARAM wparam, L
 // "Cannot open file" when the report cannot be read.
 void open_results_window(const char* suffix);
 void close_results_window();
-// A Courier font of tenths of a point whose height follows the device's
-// vertical resolution; the context's state is left as it was.
+// The report font's face (REPORT_FONT_FACE) in tenths of a point, its
+// height following the device's vertical resolution by the font rule; the
+// context's state is left as it was.
 HFONT create_report_font(HDC dc, int tenths, bool underline);
 // The workbench's box for memory that ran out outside a run.
 void show_allocation_box();

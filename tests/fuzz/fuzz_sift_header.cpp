@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     file_stem = stem.c_str();
     run_context.output = diagnostics;
-    // Every input starts from the state the reset below leaves, which is a
-    // fresh process's.
+    // Every input starts from the state the resets below leave, which is a
+    // fresh process's: the header reader also sets an option (minabnorm).
     try {
         read_analysis_header(".sift");
         switch_analysis_file(".sift-again", true);
@@ -43,5 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const RunEnd&) {
     }
     reset_run_state();
+    reset_option_settings();
+    if (unreleased_run_step()) std::abort();  // a table survived the release
     return 0;
 }

@@ -1,14 +1,14 @@
 // Any bytes as a saved analysis and its new cases: the input is the
 // <stem>.sift text, optionally followed by "\n%%\n" and the <stem>.cases
-// text. The inspector's steps run on it (header, cases, records, report)
-// and end normally or with a diagnostic, never touching memory outside the
-// tables, hanging or leaking; the end-of-run release then runs from
-// whatever state the run reached, as the workbench's clean-up does, and
-// must leave every table empty.
+// text. The inspection's own road (inspect_data_set: header, cases,
+// records, report) runs on it and ends normally or with a diagnostic,
+// never touching memory outside the tables, hanging or leaking; the
+// end-of-run release then runs from whatever state the run reached, as the
+// workbench's clean-up does, and must leave every table empty. Each input
+// starts from the code's own resets, as a fresh process would.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,21 +33,6 @@ void write_file(const std::string& path, std::string_view bytes) {
     std::fclose(f);
 }
 
-void run_inspection() {
-    switch_analysis_file(".sift", false);
-    std::FILE* new_cases = open_stem_file(".cases", "r");
-    if (!new_cases) report_error(MessageCode::cannot_open, "", "");
-    read_cases(new_cases, true);
-    last_data_case = max_case;
-    saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(max_case + 1));
-    if (max_case >= 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
-    apply_saved_analysis();
-    std::free(cases);
-    cases = saved_case_order;
-    saved_case_order = nullptr;
-    report_anomalies();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,17 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write_file(stem + ".sift", input.substr(0, split));
     write_file(stem + ".cases", split == std::string_view::npos ? std::string_view() : input.substr(split + 4));
 
+    reset_run_state();
+    reset_option_settings();
     file_stem = stem.c_str();
     run_context = RunContext{};
     run_context.output = diagnostics;
-    error_count = 0;
-    timestamp_base_day = 0;
-    max_discr_val = 3;
-    target_att = 0;
-    save_case_numbers = 0;
-    max_reported = 0;
     try {
-        run_inspection();
+        inspect_data_set(get_time_seconds());
     } catch (const RunEnd&) {
     }
     release_run_tables();

@@ -64,7 +64,7 @@ PathContext* tabulate_node(int workers, bool continuous_target) {
     prepare_checking();
     create_thread_pool();
     target_att = 1;
-    for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
+    set_working_values(0, max_case);
     tabulate_discrete_attributes(0, max_case, 0, main_context);
     return main_context;
 }

@@ -20,31 +20,25 @@ struct Screening {
     float high_limit;
 };
 
-// Screens x over the given values as the preliminaries do: missing values
-// first, then prepare_continuous_attribute on the known ones, with saving on.
+// Screens x over the given values as the preliminaries do, with saving on:
+// the check's start and the start of the attribute's screening (missing
+// values first), then prepare_continuous_attribute on the known ones.
 Screening screen(const std::vector<AttValue>& cells) {
     std::vector<std::vector<AttValue>> rows;
     for (AttValue c : cells) rows.push_back({c});
     build_tables({{"x"}}, rows);
     worker_count = 1;
     save_analysis = 1;
-    description_count = 0;
     prepare_checking();
     create_thread_pool();
-    min_subset_continuous = 35;
-    low_tail_first = 0;
-    low_tail_last = -1;
-    high_tail_first = max_case + 1;
+    start_check_driver();
     target_att = 1;
-    attribute_header_printed = 0;
-    main_context->count = -1;
-    main_context->text_length = 0;
     std::FILE* file = scratch_file();
     analysis_file = file;
     Screening result;
     {
         CapturedOutput out;
-        prepare_continuous_attribute(move_missing_to_front(1, 0, max_case));
+        prepare_continuous_attribute(start_screening());
         result.output = out.text();
     }
     std::fflush(file);
@@ -98,7 +92,8 @@ TEST_F(ContinuousPreliminaries, ScreenedOnlyAboveTheMinimumSize) {
 
 // 100 values (q = 25, k = 3): sorted positions 28..71 equal exclude the
 // attribute; with position 71 above them it stays. Missing and N/A values
-// are counted out first and do not shift the positions.
+// are counted out first, each under the heading, and do not shift the
+// positions.
 TEST_F(ContinuousPreliminaries, TooManyIdenticalValues) {
     std::vector<AttValue> v;
     for (int i = 0; i < 100; i++) v.push_back(cont(i >= 28 && i <= 71 ? 50.0f : static_cast<float>(i)));
@@ -109,12 +104,13 @@ TEST_F(ContinuousPreliminaries, TooManyIdenticalValues) {
     EXPECT_TRUE(same.excluded);
     EXPECT_EQ(same.output,
               "\n    while checking x:\n"
+              "\texcluding 1 missing value\n"
               "\texcluding 2 N/A values\n"
               "\ttoo many identical values -- excluded\n");
     v[71] = cont(71.0f);
     const Screening kept = screen(v);
     EXPECT_FALSE(kept.excluded);
-    EXPECT_EQ(kept.output, "\n    while checking x:\n\texcluding 2 N/A values\n");
+    EXPECT_EQ(kept.output, "\n    while checking x:\n\texcluding 1 missing value\n\texcluding 2 N/A values\n");
 }
 
 // 1000 values, k = 17: values of 1e6 lie far in the tail of the middle

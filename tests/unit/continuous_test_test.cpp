@@ -7,26 +7,22 @@
 namespace {
 
 // One continuous attribute x with the given values; the whole-data test
-// runs on main_context with an empty path and its record text is returned.
+// runs on main_context as the screening of x sets it up (no path, no tail
+// cut, the working values on the plain scale) and its record text is
+// returned.
 std::string whole_data_record(const std::vector<float>& values) {
     std::vector<std::vector<AttValue>> rows;
     for (float v : values) rows.push_back({cont(v)});
     build_tables({{"x"}}, rows);
     worker_count = 1;
     save_analysis = 1;
-    description_count = 0;
     prepare_checking();
     create_thread_pool();
-    min_subset_continuous = 35;
-    low_tail_first = 0;
-    low_tail_last = -1;
-    high_tail_first = max_case + 1;
+    start_check_driver();
     target_att = 1;
-    for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
-    main_context->count = -1;
-    main_context->text_length = 0;
-    main_context->text[0] = '\0';
-    test_continuous_subset(0, max_case, false, main_context);
+    const int first = start_screening();
+    set_working_values(first, max_case);
+    test_continuous_subset(first, max_case, false, main_context);
     std::string text = main_context->text;
     reset_run_state();
     return text;

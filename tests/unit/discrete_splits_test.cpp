@@ -27,16 +27,14 @@ Split score_candidate(const std::vector<TestAttribute>& atts, const std::vector<
     build_tables(atts, rows);
     worker_count = 1;
     save_analysis = test_branches;
-    description_count = 0;
-    minabnorm = 8;
     max_conditions = 4;
     prepare_checking();
     create_thread_pool();
+    start_check_driver();
     target_att = 1;
-    min_subset_continuous = min_subset_discrete = 35;
     PathContext* ctx = main_context;
     ctx->count = 0;
-    for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
+    set_working_values(0, max_case);
     if (target_is_continuous()) {
         double s = 0, ss = 0;
         for (int i = 0; i <= max_case; i++) {

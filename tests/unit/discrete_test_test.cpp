@@ -8,25 +8,22 @@
 
 namespace {
 
-// A discrete target t of the given codes (incl. N/A) over the given cells;
-// the test runs on main_context with an empty path over first..last, and the
-// record text it wrote is returned.
+// A discrete target t of the given codes (incl. N/A, none missing) over the
+// given cells; the test runs on main_context as the screening of t sets it
+// up (no path, the working values), over first..last, and the record text
+// it wrote is returned.
 std::string discrete_record(int values, const std::vector<int>& codes, int first, int last) {
     std::vector<std::vector<AttValue>> rows;
     for (int c : codes) rows.push_back({code(c)});
     build_tables({{"t", values, 0, {"a", "b", "c", "d", "e"}}}, rows);
     worker_count = 1;
     save_analysis = 1;
-    description_count = 0;
-    minabnorm = 8;
+    minabnorm = 8;  // the ratio limit 1/64 of the tests below
     prepare_checking();
     create_thread_pool();
-    min_subset_discrete = 35;
+    start_check_driver();
     target_att = 1;
-    for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
-    main_context->count = -1;
-    main_context->text_length = 0;
-    main_context->text[0] = '\0';
+    set_working_values(start_screening(), max_case);
     test_discrete_subset(first, last, nullptr, main_context);
     return main_context->text;
 }

@@ -25,7 +25,6 @@ protected:
         save_case_numbers = 0;
         max_reported = 0;
         file_stem = "report_test";
-        description_count = 0;
         prepare_checking();
         create_thread_pool();
         target_att = 1;

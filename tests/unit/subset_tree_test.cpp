@@ -125,7 +125,7 @@ TEST_F(TestBranches, SplitByValueInTheOrderOfThePlainPartitions) {
         create_thread_pool();
         target_att = 1;
         min_subset_discrete = INT_MAX;  // no branch is tested: only the partition moves cases
-        for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
+        set_working_values(0, max_case);
 
         std::vector<AttValue> cells;
         for (int i = 0; i <= max_case; i++) cells.push_back(cases[i][2]);

@@ -78,7 +78,7 @@ ScanResult scan_with(int workers, int band) {
     target_att = 1;
     has_na[2] = 1;
     min_subset_discrete = 70;
-    for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
+    set_working_values(0, max_case);
     PathContext* ctx = main_context;
     count_target_values(0, max_case, ctx);
     ctx->subset_entropy = compute_total_entropy(ctx->target_counts, 1, 11) / (max_case + 1);

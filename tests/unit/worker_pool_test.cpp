@@ -35,8 +35,8 @@ TEST_F(WorkerPool, NoTaskIsLostPastTheSemaphoreMaximum) {
     save_analysis = 0;
     prepare_checking();
     create_thread_pool();
+    start_check_driver();
     target_att = 1;
-    min_subset_continuous = 35;
     GateSink sink;
     ProgressSinkScope scope(&sink);
     SubsetNode parent{};
@@ -179,9 +179,9 @@ TEST_F(WorkerPool, WorkersFailuresAreRaisedByTheMainThreadAfterThePass) {
         save_analysis = 0;
         prepare_checking();
         create_thread_pool();
+        start_check_driver();
         target_att = 1;
-        min_subset_continuous = 35;
-        for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
+        set_working_values(0, max_case);
         error_count = 0;
         FailingSink sink(memory);
         ProgressSinkScope scope(&sink);
@@ -216,9 +216,9 @@ TEST_F(WorkerPool, StartingAPoolOverALiveOneIsRefused) {
     PathContext* const contexts = worker_contexts;
     EXPECT_THROW(create_thread_pool(), std::logic_error);
     EXPECT_EQ(worker_contexts, contexts);
+    start_check_driver();
     target_att = 1;
-    min_subset_continuous = 35;
-    for (int i = 0; i <= max_case; i++) cases[i][0] = cases[i][1];
+    set_working_values(0, max_case);
     SubsetNode* root = nullptr;
     push_subset_task(0, max_case, 0, &root, nullptr, 0);
     ASSERT_NE(root, nullptr);

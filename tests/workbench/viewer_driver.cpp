@@ -48,9 +48,9 @@ std::string shots;
 std::string program_folder;  // the workbench's, with quorvex.exe and the probe
 UINT rtf_format = 0;
 
-// The text metrics of the report font on a device, made by the
-// workbench's font rule: Courier of tenths of a point by the device's
-// vertical resolution.
+// The text metrics of the report font on a device, made as the workbench
+// makes it: its face in tenths of a point by the font rule, from the
+// device's vertical resolution.
 TEXTMETRICA report_font_metrics(HDC dc, int tenths) {
     const int saved = SaveDC(dc);
     SetGraphicsMode(dc, GM_ADVANCED);
@@ -61,7 +61,7 @@ TEXTMETRICA report_font_metrics(HDC dc, int tenths) {
     DPtoLP(dc, &height, 1);
     LOGFONTA font = {};
     font.lfHeight = font_height_of_logical(height.y);
-    lstrcpyA(font.lfFaceName, "Courier");
+    lstrcpyA(font.lfFaceName, REPORT_FONT_FACE);
     RestoreDC(dc, saved);
     HFONT f = CreateFontIndirectA(&font);
     HGDIOBJ old = SelectObject(dc, f);
@@ -72,13 +72,13 @@ TEXTMETRICA report_font_metrics(HDC dc, int tenths) {
     return tm;
 }
 
-// The viewer's cell size: 9 pt on the screen.
+// The viewer's cell size: the report font's screen size.
 int view_line_height = 0;
 int view_char_width = 0;
 
 void measure_view_font() {
     HDC dc = GetDC(nullptr);
-    const TEXTMETRICA tm = report_font_metrics(dc, 90);
+    const TEXTMETRICA tm = report_font_metrics(dc, SCREEN_FONT_TENTHS);
     ReleaseDC(nullptr, dc);
     view_line_height = tm.tmHeight + tm.tmExternalLeading;
     view_char_width = tm.tmAveCharWidth;
@@ -483,7 +483,7 @@ int held_jobs() {
 PageLayout printer_layout() {
     HDC dc = CreateDCA("WINSPOOL", "QuorvexPDF", nullptr, nullptr);
     if (!dc) return {};
-    const TEXTMETRICA tm = report_font_metrics(dc, 80);
+    const TEXTMETRICA tm = report_font_metrics(dc, PRINTER_FONT_TENTHS);
     const PageLayout page = page_layout(tm.tmHeight, tm.tmExternalLeading, tm.tmAveCharWidth,
                                         GetDeviceCaps(dc, VERTRES), GetDeviceCaps(dc, HORZRES));
     DeleteDC(dc);

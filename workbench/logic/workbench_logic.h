@@ -369,6 +369,12 @@ std::string rich_text_document(const char* const* lines, int first, int last);
 // ---------------------------------------------------------------------------
 // Fonts and printed pages (page_layout.cpp)
 
+// The report font: one face, in tenths of a point a size for the viewer on
+// the screen and one for a printed page, each made by the font rule below.
+constexpr const char* REPORT_FONT_FACE = "Courier";
+constexpr int SCREEN_FONT_TENTHS = 90;   // 9 pt
+constexpr int PRINTER_FONT_TENTHS = 80;  // 8 pt
+
 // The font rule's device height: LOGPIXELSY times a size in tenths of a
 // point over 72, in single precision, truncated.
 int font_device_height(int logpixels_y, int tenths);
