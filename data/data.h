@@ -195,7 +195,7 @@ bool stem_file_absent();
 // open when the object goes (the run ended before finishing it) is closed
 // and deleted, unless it was created to be kept so (the progress file,
 // which shows how far a run got).
-class OutputFile {
+class OutputFile final : public TextWriter {
 public:
     OutputFile() = default;
     ~OutputFile();
@@ -204,8 +204,7 @@ public:
     void create(const char* suffix, const char* mode, bool keep_when_abandoned);
     bool is_open() const { return stream_ != nullptr; }
     // Writing to a file that is not open does nothing.
-    void write(const char* text, std::size_t length);
-    void print(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+    void write(const char* text, std::size_t length) override;
     // Hands what is buffered to the file, checked.
     void flush();
     // The end of the file: flush, error indicator and close, checked.

@@ -8,12 +8,9 @@
 // Many failures show only when the stream's buffer is handed to the file, so
 // the flush and the close are checked as every write is, and the stream's
 // error indicator (sticky) catches a failure of any earlier call.
-#include <cstdarg>
 #include <cstring>
-#include <string>
 
 #include "data/data.h"
-#include "platform/number_format.h"
 #include "platform/platform.h"
 
 void fail_input_file(const char* path) {
@@ -68,15 +65,6 @@ void OutputFile::fail() {
 
 void OutputFile::write(const char* text, std::size_t length) {
     if (stream_ && !write_output_bytes(stream_, text, length)) fail();
-}
-
-void OutputFile::print(const char* format, ...) {
-    std::string text;
-    std::va_list args;
-    va_start(args, format);
-    platform::vformat_append(text, format, args);
-    va_end(args);
-    write(text.data(), text.size());
 }
 
 void OutputFile::flush() {
