@@ -190,28 +190,44 @@ bool stem_file_absent();
 // message 0 " for writing" naming path.
 [[noreturn]] void fail_output_file(std::FILE* stream, const char* path);
 
-// An output file of a run named by the stem (the `.list`, the `.tmp`):
-// every write, the flush and the close are checked as above. A file still
-// open when the object goes (the run ended before finishing it) is closed
-// and deleted, unless it was created to be kept so (the progress file,
-// which shows how far a run got).
+// An output file of a run named by the stem (the `.list`, the `.tmp`, the
+// `.sift` a check writes, the workbench's report): every write, the flush
+// and the close are checked as above. A file still open when the object
+// goes (the run ended before finishing it) is closed and deleted, unless it
+// was opened to be kept so (the progress file, which shows how far a run
+// got; the workbench's report, which holds what the run wrote).
 class OutputFile final : public TextWriter {
 public:
     OutputFile() = default;
     ~OutputFile();
-    // Creates <file_stem><suffix> with mode; message 0 " for writing" when it
-    // cannot be created.
+    // Opens <file_stem><suffix> with mode; false when it cannot be created
+    // (file_path names it).
+    [[nodiscard]] bool open(const char* suffix, const char* mode, bool keep_when_abandoned);
+    // The same, with message 0 " for writing" when it cannot be created.
     void create(const char* suffix, const char* mode, bool keep_when_abandoned);
     bool is_open() const { return stream_ != nullptr; }
-    // Writing to a file that is not open does nothing.
+    // The open stream, or null, for a writer that checks its own writes
+    // (the workbench's report is the run's output, written through
+    // run_context.output).
+    std::FILE* stream() const { return stream_; }
+    // The name of the file opened last; it stays after the close.
+    const char* path() const { return path_; }
+    // Writing to a file that is not open does nothing. A failed write
+    // closes and deletes the file and ends the run with message 0.
     void write(const char* text, std::size_t length) override;
     // Hands what is buffered to the file, checked.
     void flush();
     // The end of the file: flush, error indicator and close, checked.
     void close();
+    // The same end for a caller that goes on after a failure: the file is
+    // deleted and false returned, and nothing is reported.
+    [[nodiscard]] bool close_checked();
     // The end of a file that a run left unfinished: closed unchecked and
     // deleted, unless it is to be kept. What the destructor does.
     void abandon();
+    // The end of a file whose writing failed where its own writer checked
+    // it: closed unchecked and deleted, even one opened to be kept.
+    void discard();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 

@@ -31,13 +31,22 @@ bool close_output_stream(std::FILE* stream) {
     return flushed && closed;
 }
 
+namespace {
+
+// Message 0 " for writing" naming path, which ends the run.
+[[noreturn]] void report_write_failure(const char* path) {
+    if (path != file_path) std::snprintf(file_path, sizeof file_path, "%s", path);
+    report_error(MessageCode::cannot_open, "", " for writing");
+    end_run(1);  // not reached: message 0 is fatal
+}
+
+}  // namespace
+
 void fail_output_file(std::FILE* stream, const char* path) {
     // Unchecked: the file is going, whatever its buffer still held.
     if (stream) std::fclose(stream);
     platform::delete_file(path);
-    if (path != file_path) std::snprintf(file_path, sizeof file_path, "%s", path);
-    report_error(MessageCode::cannot_open, "", " for writing");
-    end_run(1);  // not reached: message 0 is fatal
+    report_write_failure(path);
 }
 
 OutputFile::~OutputFile() { abandon(); }
@@ -50,11 +59,21 @@ void OutputFile::abandon() {
     if (!keep_when_abandoned_) platform::delete_file(path_);
 }
 
-void OutputFile::create(const char* suffix, const char* mode, bool keep_when_abandoned) {
+void OutputFile::discard() {
+    keep_when_abandoned_ = false;
+    abandon();
+}
+
+bool OutputFile::open(const char* suffix, const char* mode, bool keep_when_abandoned) {
     stream_ = open_stem_file(suffix, mode);
-    if (!stream_) report_error(MessageCode::cannot_open, "", " for writing");
+    if (!stream_) return false;
     keep_when_abandoned_ = keep_when_abandoned;
     std::memcpy(path_, file_path, sizeof path_);
+    return true;
+}
+
+void OutputFile::create(const char* suffix, const char* mode, bool keep_when_abandoned) {
+    if (!open(suffix, mode, keep_when_abandoned)) report_error(MessageCode::cannot_open, "", " for writing");
 }
 
 void OutputFile::fail() {
@@ -72,8 +91,14 @@ void OutputFile::flush() {
 }
 
 void OutputFile::close() {
+    if (!close_checked()) report_write_failure(path_);
+}
+
+bool OutputFile::close_checked() {
     std::FILE* stream = stream_;
-    if (!stream) return;
+    if (!stream) return true;
     stream_ = nullptr;
-    if (!close_output_stream(stream)) fail_output_file(nullptr, path_);
+    if (close_output_stream(stream)) return true;
+    platform::delete_file(path_);
+    return false;
 }

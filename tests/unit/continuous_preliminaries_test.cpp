@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine_tables.h"
@@ -39,19 +40,28 @@ Screening screen(const std::vector<AttValue>& cells) {
     attribute_header_printed = 0;
     main_context->count = -1;
     main_context->text_length = 0;
-    std::FILE* file = scratch_file();
-    analysis_file = file;
+    // The records go to an analysis file of their own, opened as a check
+    // opens it but without the header.
+    const std::filesystem::path folder = unique_temp_path("quorvex_screening");
+    std::filesystem::create_directories(folder);
+    const std::string stem = (folder / "set").string();
+    const char* kept_stem = file_stem;
+    file_stem = stem.c_str();
+    EXPECT_TRUE(open_analysis_file(".sift", true));
     Screening result;
     {
         CapturedOutput out;
         prepare_continuous_attribute(move_missing_to_front(1, 0, max_case));
         result.output = out.text();
     }
-    std::fflush(file);
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;) result.records += static_cast<char>(c);
-    std::fclose(file);
-    analysis_file = nullptr;
+    close_analysis_file();
+    if (std::FILE* file = std::fopen((stem + ".sift").c_str(), "rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF;) result.records += static_cast<char>(c);
+        std::fclose(file);
+    }
+    file_stem = kept_stem;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     result.log_scale = log_scale[1] != 0;
     result.excluded = (special_status[1] & SSTAT_NOT_CHECKED) != 0;
     result.low_limit = low_limit[1];

@@ -14,15 +14,11 @@
 // A report whose writing failed (a full disk) ends the run as a fatal
 // message does; clean_up_run then deletes the report, and the run thread
 // shows the box of a report that cannot be written in place of the viewer.
-#include <cstring>
-
 #include "platform/number_format.h"
-#include "platform/platform.h"
 #include "run/run.h"
 #include "workbench/logic/workbench_logic.h"
 
-std::FILE* report_file = nullptr;
-char report_path[FILE_PATH_CAPACITY] = "";
+OutputFile report_file;
 std::uint8_t report_write_failed = 0;
 std::uint8_t cleanup_active = 0;
 
@@ -48,10 +44,9 @@ std::string case_numbers_line() {
 
 bool open_report_file(const char* suffix) {
     report_write_failed = 0;
-    report_file = open_stem_file(suffix, "w");
-    if (!report_file) return false;
-    std::memcpy(report_path, file_path, sizeof report_path);
-    run_context.output = report_file;
+    // Kept however the run ends: it holds what the run wrote.
+    if (!report_file.open(suffix, "w", true)) return false;
+    run_context.output = report_file.stream();
     run_context.output_failed = note_report_write_failure;
     return true;
 }
@@ -91,15 +86,12 @@ void clean_up_run() {
     cleanup_active = 1;
     set_progress_phase(PHASE_CLEANING_UP);
     report_progress(0);
-    if (report_file) {
-        std::FILE* report = report_file;
-        report_file = nullptr;
+    if (report_file.is_open()) {
         run_context.output = stdout;
-        if (report_write_failed) std::fclose(report);
-        else if (!close_output_stream(report)) report_write_failed = 1;
         // A report that lost lines would be shown as if complete: it goes,
         // and the run thread tells the user instead of opening the viewer.
-        if (report_write_failed) platform::delete_file(report_path);
+        if (report_write_failed) report_file.discard();
+        else if (!report_file.close_checked()) report_write_failed = 1;
     }
     release_run_tables();
     cleanup_active = 0;
