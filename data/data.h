@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "data/run_context.h"
 
@@ -281,6 +282,15 @@ extern char* option_word;         // word examined last
 extern char* option_argument;     // argument of the last option, or null
 
 int get_next_option(int argc, char** argv, const char* options);
+// The next option of a console program's command line (get_next_option),
+// or 0 after the last word. The first word is preceded by the heading
+// "\n    Options:\n", whatever it holds. The options every program takes
+// alike are taken here and not returned: "-f" (the stem, echoed), "-r" (case
+// numbers saved, echoed) and "-h" (the usage text, which ends the run).
+int next_console_option(int argc, char** argv, const char* options, const char* usage);
+// Ends the run (status 1) after the complaint that option_word is no option
+// of the program, and the program's usage text.
+[[noreturn]] void refuse_unrecognised_option(const char* usage);
 void print_banner(const char* subtitle);
 // Ends the run with status 1 after the complaint when value is outside
 // (float values widen exactly, so they print as their floats).
@@ -288,6 +298,22 @@ void check_option_range(double value, double low, double high);
 // The same complaint for a value that has no number to print (beyond even
 // the double range), shown as its text.
 [[noreturn]] void refuse_option_value(const char* value_text, double low, double high);
+
+// The options whose setting a run echoes, in the order of the workbench's
+// option log.
+enum class EchoedOption { filtering_level, max_conditions, max_reported, no_analysis_saved, case_numbers_saved };
+
+// The line that echoes option set to value, as the console programs write
+// it when they read the option: the level as a percent ("%g"), the counts
+// as integers, the two switches with no value.
+std::string option_echo_line(EchoedOption option, double value);
+// Writes that line to the run's output.
+void echo_option(EchoedOption option, double value);
+// The lines of the options that a check (check) or else an inspection takes
+// whose settings differ from their values before any option is read (the
+// console programs' defaults), each with its setting, in the order above;
+// "" when none does. The workbench's option log.
+std::string changed_option_lines(bool check);
 
 // The banner's date text in the Windows runtime's ctime form
 // ("Wed Jan 02 02:03:55 1980\n": day of the month padded with a zero).

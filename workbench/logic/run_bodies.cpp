@@ -14,7 +14,8 @@
 // A report whose writing failed (a full disk) ends the run as a fatal
 // message does; clean_up_run then deletes the report, and the run thread
 // shows the box of a report that cannot be written in place of the viewer.
-#include "platform/number_format.h"
+#include <string>
+
 #include "run/run.h"
 #include "workbench/logic/workbench_logic.h"
 
@@ -24,20 +25,12 @@ std::uint8_t cleanup_active = 0;
 
 namespace {
 
-// Each option's log line, as the console programs echo it, and whether the
-// option differs from its default.
-std::string log_line(bool differs, const std::string& line) { return differs ? line : std::string(); }
-
-std::string with_heading(const std::string& lines) {
+// The console programs' echo lines of the options that differ from their
+// defaults, under the heading the console programs write before their
+// first option.
+std::string option_log(bool check) {
+    const std::string lines = changed_option_lines(check);
     return lines.empty() ? lines : "\n    Options:\n" + lines;
-}
-
-std::string outputs_line() {
-    return log_line(max_reported != 0, platform::format_text("\tShow up to %d possible anomalies\n", max_reported));
-}
-
-std::string case_numbers_line() {
-    return log_line(save_case_numbers != 0, "\tSave case numbers of possible anomalies\n");
 }
 
 }  // namespace
@@ -53,17 +46,9 @@ bool open_report_file(const char* suffix) {
 
 void note_report_write_failure() { report_write_failed = 1; }
 
-std::string check_option_log() {
-    return with_heading(
-        log_line(filtering_level != 50,
-                 platform::format_text("\tFiltering level %g%%\n", static_cast<double>(filtering_level))) +
-        log_line(max_conditions != 4,
-                 platform::format_text("\tMaxium %d conditions in description\n", max_conditions)) +
-        outputs_line() + log_line(save_analysis != 1, "\tDo not save analysis in .sift file\n") +
-        case_numbers_line());
-}
+std::string check_option_log() { return option_log(true); }
 
-std::string inspect_option_log() { return with_heading(outputs_line() + case_numbers_line()); }
+std::string inspect_option_log() { return option_log(false); }
 
 void check_run_body(double start_time) {
     print_banner("");
