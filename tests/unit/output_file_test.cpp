@@ -30,6 +30,16 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    // Makes <stem><suffix> a link to a full disk (/dev/full); "" when made,
+    // else why it cannot be here.
+    std::string link_to_full_disk(const char* suffix) const {
+        std::FILE* probe = std::fopen("/dev/full", "wb");
+        if (!probe) return "no /dev/full here";
+        std::fclose(probe);
+        std::error_code error;
+        fs::create_symlink("/dev/full", stem_ + suffix, error);
+        return error ? "no symbolic links here" : "";
+    }
 };
 
 TEST_F(OutputFileTest, CompleteFileStaysAndAbandonedOneGoesUnlessKept) {
@@ -68,12 +78,7 @@ TEST_F(OutputFileTest, FileThatCannotBeCreatedIsMessage0ForWriting) {
 // A full disk: the partial file goes, and the run ends naming it. The
 // buffered text fails only when the close hands it on.
 TEST_F(OutputFileTest, FailedWriteDeletesThePartialFile) {
-    std::FILE* probe = std::fopen("/dev/full", "wb");
-    if (!probe) GTEST_SKIP() << "no /dev/full here";
-    std::fclose(probe);
-    std::error_code error;
-    fs::create_symlink("/dev/full", stem_ + ".list", error);
-    if (error) GTEST_SKIP() << "no symbolic links here";
+    if (const std::string why = link_to_full_disk(".list"); !why.empty()) GTEST_SKIP() << why;
     CapturedOutput out;
     OutputFile list;
     list.create(".list", "w", false);
@@ -115,12 +120,7 @@ TEST_F(OutputFileTest, FileLeftToItsCallerReportsNothing) {
 // A close that fails is the caller's too: the partial file goes, and
 // nothing is reported.
 TEST_F(OutputFileTest, FailedCheckedCloseDeletesTheFileAndReportsNothing) {
-    std::FILE* probe = std::fopen("/dev/full", "wb");
-    if (!probe) GTEST_SKIP() << "no /dev/full here";
-    std::fclose(probe);
-    std::error_code error;
-    fs::create_symlink("/dev/full", stem_ + ".quor", error);
-    if (error) GTEST_SKIP() << "no symbolic links here";
+    if (const std::string why = link_to_full_disk(".quor"); !why.empty()) GTEST_SKIP() << why;
     CapturedOutput out;
     OutputFile report;
     ASSERT_TRUE(report.open(".quor", "w", true));
