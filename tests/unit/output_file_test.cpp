@@ -98,19 +98,19 @@ TEST_F(OutputFileTest, FileLeftToItsCallerReportsNothing) {
     const std::string missing = (folder_ / "no_such_folder" / "set").string();
     file_stem = missing.c_str();
     OutputFile report;
-    EXPECT_FALSE(report.open(".quor", "w", true));
+    EXPECT_FALSE(report.open(".quor", "wb", true));
     EXPECT_FALSE(report.is_open());
     EXPECT_EQ(std::string(file_path), missing + ".quor");
     file_stem = stem_.c_str();
 
-    ASSERT_TRUE(report.open(".quor", "w", true));
+    ASSERT_TRUE(report.open(".quor", "wb", true));
     std::fputs("kept\n", report.stream());
     EXPECT_TRUE(report.close_checked());
     EXPECT_EQ(report.stream(), nullptr);
     EXPECT_EQ(std::string(report.path()), stem_ + ".quor");
     EXPECT_EQ(contents(".quor"), "kept\n");
 
-    ASSERT_TRUE(report.open(".newquor", "w", true));
+    ASSERT_TRUE(report.open(".newquor", "wb", true));
     std::fputs("cut\n", report.stream());
     report.discard();
     EXPECT_FALSE(fs::exists(stem_ + ".newquor"));
@@ -123,7 +123,7 @@ TEST_F(OutputFileTest, FailedCheckedCloseDeletesTheFileAndReportsNothing) {
     if (const std::string why = link_to_full_disk(".quor"); !why.empty()) GTEST_SKIP() << why;
     CapturedOutput out;
     OutputFile report;
-    ASSERT_TRUE(report.open(".quor", "w", true));
+    ASSERT_TRUE(report.open(".quor", "wb", true));
     std::fputs("lost\n", report.stream());
     EXPECT_FALSE(report.close_checked());
     EXPECT_FALSE(report.is_open());
