@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "data/run_context.h"
 
@@ -190,29 +191,44 @@ bool stem_file_absent();
 // message 0 " for writing" naming path.
 [[noreturn]] void fail_output_file(std::FILE* stream, const char* path);
 
-// An output file of a run named by the stem (the `.list`, the `.tmp`):
-// every write, the flush and the close are checked as above. A file still
-// open when the object goes (the run ended before finishing it) is closed
-// and deleted, unless it was created to be kept so (the progress file,
-// which shows how far a run got).
-class OutputFile {
+// An output file of a run named by the stem (the `.list`, the `.tmp`, the
+// `.sift` a check writes, the workbench's report): every write, the flush
+// and the close are checked as above. A file still open when the object
+// goes (the run ended before finishing it) is closed and deleted, unless it
+// was opened to be kept so (the progress file, which shows how far a run
+// got; the workbench's report, which holds what the run wrote).
+class OutputFile final : public TextWriter {
 public:
     OutputFile() = default;
     ~OutputFile();
-    // Creates <file_stem><suffix> with mode; message 0 " for writing" when it
-    // cannot be created.
+    // Opens <file_stem><suffix> with mode; false when it cannot be created
+    // (file_path names it).
+    [[nodiscard]] bool open(const char* suffix, const char* mode, bool keep_when_abandoned);
+    // The same, with message 0 " for writing" when it cannot be created.
     void create(const char* suffix, const char* mode, bool keep_when_abandoned);
     bool is_open() const { return stream_ != nullptr; }
-    // Writing to a file that is not open does nothing.
-    void write(const char* text, std::size_t length);
-    void print(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+    // The open stream, or null, for a writer that checks its own writes
+    // (the workbench's report is the run's output, written through
+    // run_context.output).
+    std::FILE* stream() const { return stream_; }
+    // The name of the file opened last; it stays after the close.
+    const char* path() const { return path_; }
+    // Writing to a file that is not open does nothing. A failed write
+    // closes and deletes the file and ends the run with message 0.
+    void write(const char* text, std::size_t length) override;
     // Hands what is buffered to the file, checked.
     void flush();
     // The end of the file: flush, error indicator and close, checked.
     void close();
+    // The same end for a caller that goes on after a failure: the file is
+    // deleted and false returned, and nothing is reported.
+    [[nodiscard]] bool close_checked();
     // The end of a file that a run left unfinished: closed unchecked and
     // deleted, unless it is to be kept. What the destructor does.
     void abandon();
+    // The end of a file whose writing failed where its own writer checked
+    // it: closed unchecked and deleted, even one opened to be kept.
+    void discard();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
@@ -266,6 +282,15 @@ extern char* option_word;         // word examined last
 extern char* option_argument;     // argument of the last option, or null
 
 int get_next_option(int argc, char** argv, const char* options);
+// The next option of a console program's command line (get_next_option),
+// or 0 after the last word. The first word is preceded by the heading
+// "\n    Options:\n", whatever it holds. The options every program takes
+// alike are taken here and not returned: "-f" (the stem, echoed), "-r" (case
+// numbers saved, echoed) and "-h" (the usage text, which ends the run).
+int next_console_option(int argc, char** argv, const char* options, const char* usage);
+// Ends the run (status 1) after the complaint that option_word is no option
+// of the program, and the program's usage text.
+[[noreturn]] void refuse_unrecognised_option(const char* usage);
 void print_banner(const char* subtitle);
 // Ends the run with status 1 after the complaint when value is outside
 // (float values widen exactly, so they print as their floats).
@@ -273,6 +298,22 @@ void check_option_range(double value, double low, double high);
 // The same complaint for a value that has no number to print (beyond even
 // the double range), shown as its text.
 [[noreturn]] void refuse_option_value(const char* value_text, double low, double high);
+
+// The options whose setting a run echoes, in the order of the workbench's
+// option log.
+enum class EchoedOption { filtering_level, max_conditions, max_reported, no_analysis_saved, case_numbers_saved };
+
+// The line that echoes option set to value, as the console programs write
+// it when they read the option: the level as a percent ("%g"), the counts
+// as integers, the two switches with no value.
+std::string option_echo_line(EchoedOption option, double value);
+// Writes that line to the run's output.
+void echo_option(EchoedOption option, double value);
+// The lines of the options that a check (check) or else an inspection takes
+// whose settings differ from their values before any option is read (the
+// console programs' defaults), each with its setting, in the order above;
+// "" when none does. The workbench's option log.
+std::string changed_option_lines(bool check);
 
 // The banner's date text in the Windows runtime's ctime form
 // ("Wed Jan 02 02:03:55 1980\n": day of the month padded with a zero).

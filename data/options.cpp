@@ -1,6 +1,9 @@
 // The console programs' option scanner, the banner and the range check, and
-// the option settings every stage reads.
+// the option settings every stage reads, with the lines that echo them.
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "data/data.h"
 #include "platform/number_format.h"
@@ -53,6 +56,77 @@ bool option_settings_at_start() {
            std::strcmp(file_stem, START_FILE_STEM) == 0 && option_index == 1;
 }
 
+namespace {
+
+// How an echo line shows the option's value.
+enum class EchoValue { none, percent, integer };
+
+struct OptionEcho {
+    const char* line;      // the line's format: one "%g" for a percent, one "%d" for an integer
+    EchoValue value;
+    bool inspection;       // the inspector takes the option too (every option is the checker's)
+    double (*setting)();   // the option's setting as a run takes it
+    double start;          // the setting before any option is read
+};
+
+// Indexed by EchoedOption.
+constexpr std::array<OptionEcho, 5> option_echoes = {{
+    {"\tFiltering level %g%%\n", EchoValue::percent, false,
+     [] { return static_cast<double>(filtering_level); }, START_FILTERING_LEVEL},
+    {"\tMaxium %d conditions in description\n", EchoValue::integer, false,
+     [] { return static_cast<double>(max_conditions); }, START_MAX_CONDITIONS},
+    {"\tShow up to %d possible anomalies\n", EchoValue::integer, true,
+     [] { return static_cast<double>(max_reported); }, START_MAX_REPORTED},
+    {"\tDo not save analysis in .sift file\n", EchoValue::none, false,
+     [] { return static_cast<double>(save_analysis); }, START_SAVE_ANALYSIS},
+    {"\tSave case numbers of possible anomalies\n", EchoValue::none, true,
+     [] { return static_cast<double>(save_case_numbers); }, START_SAVE_CASE_NUMBERS},
+}};
+static_assert(option_echoes.size() == static_cast<std::size_t>(EchoedOption::case_numbers_saved) + 1,
+              "one echo line per echoed option");
+
+// The formats are no literals where they are formatted, so the compiler
+// checks them here: the value's conversion, and no other.
+constexpr bool echo_format_fits(const OptionEcho& echo) {
+    const std::string_view line = echo.line;
+    const std::string_view conversion = echo.value == EchoValue::percent   ? "%g%%"
+                                        : echo.value == EchoValue::integer ? "%d"
+                                                                           : "";
+    return std::count(line.begin(), line.end(), '%') == std::count(conversion.begin(), conversion.end(), '%') &&
+           line.find(conversion) != line.npos;
+}
+static_assert(std::all_of(option_echoes.begin(), option_echoes.end(), echo_format_fits));
+
+}  // namespace
+
+std::string option_echo_line(EchoedOption option, double value) {
+    const OptionEcho& echo = option_echoes[static_cast<std::size_t>(option)];
+    switch (echo.value) {
+    case EchoValue::percent: return platform::format_text(echo.line, value);
+    case EchoValue::integer: return platform::format_text(echo.line, static_cast<int>(value));
+    case EchoValue::none: break;
+    }
+    return echo.line;
+}
+
+void echo_option(EchoedOption option, double value) {
+    const OptionEcho& echo = option_echoes[static_cast<std::size_t>(option)];
+    // A switch's line is written as it stands, from no memory of the heap.
+    if (echo.value == EchoValue::none) out_text(echo.line);
+    else out_text(option_echo_line(option, value).c_str());
+}
+
+std::string changed_option_lines(bool check) {
+    std::string lines;
+    for (std::size_t i = 0; i < option_echoes.size(); i++) {
+        const OptionEcho& echo = option_echoes[i];
+        const double setting = echo.setting();
+        if ((check || echo.inspection) && setting != echo.start)
+            lines += option_echo_line(static_cast<EchoedOption>(i), setting);
+    }
+    return lines;
+}
+
 float minabnorm_for_level(float level) {
     const double l = level;
     return static_cast<float>(l < 50 ? 0.08 * l + 4 : 0.24 * l - 4);
@@ -80,6 +154,37 @@ int get_next_option(int argc, char** argv, const char* options) {
         option_argument = nullptr;
     }
     return letter;
+}
+
+int next_console_option(int argc, char** argv, const char* options, const char* usage) {
+    for (;;) {
+        const int option = get_next_option(argc, argv, options);
+        if (option == 0) return 0;
+        // The heading comes with the command line's first word.
+        if (option_word == argv[1]) out_text("\n    Options:\n");
+        switch (option) {
+        case 'f':
+            file_stem = option_argument;
+            out_printf("\tApplication `%s'\n", file_stem);
+            break;
+        case 'r':
+            save_case_numbers = 1;
+            echo_option(EchoedOption::case_numbers_saved, save_case_numbers);
+            break;
+        case 'h':
+            out_text(usage);
+            end_run(1);
+        default:
+            return option;
+        }
+    }
+}
+
+void refuse_unrecognised_option(const char* usage) {
+    out_printf("\n    **  Unrecognised option %s\n    **  Summary of options for %s:\n", option_word,
+               PRODUCT_NAME);
+    out_text(usage);
+    end_run(1);
 }
 
 void format_banner_date(const std::tm& t, char out[32]) {

@@ -8,12 +8,9 @@
 // Many failures show only when the stream's buffer is handed to the file, so
 // the flush and the close are checked as every write is, and the stream's
 // error indicator (sticky) catches a failure of any earlier call.
-#include <cstdarg>
 #include <cstring>
-#include <string>
 
 #include "data/data.h"
-#include "platform/number_format.h"
 #include "platform/platform.h"
 
 void fail_input_file(const char* path) {
@@ -34,13 +31,22 @@ bool close_output_stream(std::FILE* stream) {
     return flushed && closed;
 }
 
+namespace {
+
+// Message 0 " for writing" naming path, which ends the run.
+[[noreturn]] void report_write_failure(const char* path) {
+    if (path != file_path) std::snprintf(file_path, sizeof file_path, "%s", path);
+    report_error(MessageCode::cannot_open, "", " for writing");
+    end_run(1);  // not reached: message 0 is fatal
+}
+
+}  // namespace
+
 void fail_output_file(std::FILE* stream, const char* path) {
     // Unchecked: the file is going, whatever its buffer still held.
     if (stream) std::fclose(stream);
     platform::delete_file(path);
-    if (path != file_path) std::snprintf(file_path, sizeof file_path, "%s", path);
-    report_error(MessageCode::cannot_open, "", " for writing");
-    end_run(1);  // not reached: message 0 is fatal
+    report_write_failure(path);
 }
 
 OutputFile::~OutputFile() { abandon(); }
@@ -53,11 +59,21 @@ void OutputFile::abandon() {
     if (!keep_when_abandoned_) platform::delete_file(path_);
 }
 
-void OutputFile::create(const char* suffix, const char* mode, bool keep_when_abandoned) {
+void OutputFile::discard() {
+    keep_when_abandoned_ = false;
+    abandon();
+}
+
+bool OutputFile::open(const char* suffix, const char* mode, bool keep_when_abandoned) {
     stream_ = open_stem_file(suffix, mode);
-    if (!stream_) report_error(MessageCode::cannot_open, "", " for writing");
+    if (!stream_) return false;
     keep_when_abandoned_ = keep_when_abandoned;
     std::memcpy(path_, file_path, sizeof path_);
+    return true;
+}
+
+void OutputFile::create(const char* suffix, const char* mode, bool keep_when_abandoned) {
+    if (!open(suffix, mode, keep_when_abandoned)) report_error(MessageCode::cannot_open, "", " for writing");
 }
 
 void OutputFile::fail() {
@@ -70,22 +86,19 @@ void OutputFile::write(const char* text, std::size_t length) {
     if (stream_ && !write_output_bytes(stream_, text, length)) fail();
 }
 
-void OutputFile::print(const char* format, ...) {
-    std::string text;
-    std::va_list args;
-    va_start(args, format);
-    platform::vformat_append(text, format, args);
-    va_end(args);
-    write(text.data(), text.size());
-}
-
 void OutputFile::flush() {
     if (stream_ && !flush_output_stream(stream_)) fail();
 }
 
 void OutputFile::close() {
+    if (!close_checked()) report_write_failure(path_);
+}
+
+bool OutputFile::close_checked() {
     std::FILE* stream = stream_;
-    if (!stream) return;
+    if (!stream) return true;
     stream_ = nullptr;
-    if (!close_output_stream(stream)) fail_output_file(nullptr, path_);
+    if (close_output_stream(stream)) return true;
+    platform::delete_file(path_);
+    return false;
 }

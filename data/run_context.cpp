@@ -30,17 +30,36 @@ void write_output(const char* text, std::size_t length) {
     run_context.output_mid_line = text[length - 1] != '\n';
 }
 
+// The run's output as a writer of formatted text.
+class RunOutput final : public TextWriter {
+public:
+    void write(const char* text, std::size_t length) override { write_output(text, length); }
+};
+
+RunOutput run_output;
+
 }  // namespace
 
 void end_run(int status) { throw RunEnd{status}; }
 
-void out_printf(const char* format, ...) {
+void TextWriter::vprint(const char* format, std::va_list args) {
     std::string text;
-    std::va_list ap;
-    va_start(ap, format);
-    platform::vformat_append(text, format, ap);
-    va_end(ap);
-    write_output(text.data(), text.size());
+    platform::vformat_append(text, format, args);
+    write(text.data(), text.size());
+}
+
+void TextWriter::print(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    vprint(format, args);
+    va_end(args);
+}
+
+void out_printf(const char* format, ...) {
+    std::va_list args;
+    va_start(args, format);
+    run_output.vprint(format, args);
+    va_end(args);
 }
 
 void out_text(const char* text) { write_output(text, std::strlen(text)); }

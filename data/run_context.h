@@ -25,6 +25,7 @@
 // engine.h), so every message is written by the run's own thread.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 
@@ -71,10 +72,24 @@ private:
     ProgressSink* old_;
 };
 
-// Writes formatted text to the run's output (the one formatter, three-digit
-// exponents). Every write is checked: one that fails ends the run (status
-// 1) after output_failed, or after STANDARD_OUTPUT_FAILED on standard
-// error. out_text takes no memory from the heap, so message 8 can always be
+// Where printf-style text goes: the run's output, an output file. print
+// and vprint form the whole text with the one formatter (three-digit
+// exponents) and hand it to write in one call, so a writer never sees part
+// of a line that one print formed. vprint is the body of every printf-style
+// front end, out_printf's included.
+class TextWriter {
+public:
+    virtual void write(const char* text, std::size_t length) = 0;
+    void print(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
+    void vprint(const char* format, std::va_list args) __attribute__((format(gnu_printf, 2, 0)));
+protected:
+    ~TextWriter() = default;
+};
+
+// Writes formatted text to the run's output (as TextWriter::print). Every
+// write is checked: one that fails ends the run (status 1) after
+// output_failed, or after STANDARD_OUTPUT_FAILED on standard error.
+// out_text takes no memory from the heap, so message 8 can always be
 // written.
 void out_printf(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
 void out_text(const char* text);

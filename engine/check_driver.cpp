@@ -145,7 +145,7 @@ void check_all_attributes() {
     for (target_att = 1; target_att <= max_att; target_att++)
         if (is_checked(target_att)) check_attribute();
 
-    if (save_analysis && analysis_file) {
+    if (save_analysis && analysis_file_is_written()) {
         write_end_record();
         close_analysis_file();
     }

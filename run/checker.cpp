@@ -19,42 +19,25 @@ constexpr const char* CHECKER_USAGE =
     "\t-r\t\trecord case numbers of possible anomalies\n"
     "\t-h\t\tprint this message\n";
 
-[[noreturn]] void unrecognised_option() {
-    out_printf("\n    **  Unrecognised option %s\n    **  Summary of options for Quorvex:\n",
-               option_word);
-    out_text(CHECKER_USAGE);
-    end_run(1);
-}
-
 // An integer argument: the whole text must convert (32-bit long semantics).
 // Nothing converting is refused too, so an empty argument is no silent 0.
 int integer_argument() {
     const char* end = nullptr;
     const std::int32_t value = platform::parse_long32(option_argument, &end);
-    if (end == option_argument || *end != '\0') unrecognised_option();
+    if (end == option_argument || *end != '\0') refuse_unrecognised_option(CHECKER_USAGE);
     return value;
 }
 
 // options := ("-f" stem | "-l" percent | "-c" integer | "-n" cases | "-s" | "-r" | "-h")*
+// (-f, -r and -h are next_console_option's)
 void scan_checker_options(int argc, char** argv) {
-    bool header_printed = false;
-    for (;;) {
-        const int option = get_next_option(argc, argv, "f+v+l+c+n+srh");
-        if (option == 0) break;
-        if (!header_printed) {
-            out_text("\n    Options:\n");
-            header_printed = true;
-        }
+    while (const int option = next_console_option(argc, argv, "f+v+l+c+n+srh", CHECKER_USAGE)) {
         switch (option) {
-        case 'f':
-            file_stem = option_argument;
-            out_printf("\tApplication `%s'\n", file_stem);
-            break;
         case 'l': {
             // The decimal syntax of the case files, 'd' exponents included.
             const char* end = nullptr;
             const double level = platform::parse_decimal(option_argument, &end, true);
-            if (end == option_argument || *end != '\0') unrecognised_option();
+            if (end == option_argument || *end != '\0') refuse_unrecognised_option(CHECKER_USAGE);
             if (!std::isfinite(level)) {
                 // Beyond even the double range: echoed and refused as its text.
                 out_printf("\tFiltering level %s%%\n", option_argument);
@@ -66,7 +49,7 @@ void scan_checker_options(int argc, char** argv) {
             // float is an infinity, which is never printed. A float widens
             // to double exactly, so it prints as itself.
             const double shown = std::isfinite(as_float) ? as_float : level;
-            out_printf("\tFiltering level %g%%\n", shown);
+            echo_option(EchoedOption::filtering_level, shown);
             check_option_range(shown, 0, 100);
             filtering_level = as_float;
             minabnorm = minabnorm_for_level(filtering_level);
@@ -74,27 +57,20 @@ void scan_checker_options(int argc, char** argv) {
         }
         case 'c':
             max_conditions = integer_argument();
-            out_printf("\tMaxium %d conditions in description\n", max_conditions);
+            echo_option(EchoedOption::max_conditions, max_conditions);
             check_option_range(static_cast<float>(max_conditions), 0, 100);
             break;
         case 'n':
             max_reported = integer_argument();
-            out_printf("\tShow up to %d possible anomalies\n", max_reported);
+            echo_option(EchoedOption::max_reported, max_reported);
             check_option_range(static_cast<float>(max_reported), 1, 1000000);
             break;
         case 's':
             save_analysis = 0;
-            out_text("\tDo not save analysis in .sift file\n");
+            echo_option(EchoedOption::no_analysis_saved, save_analysis);
             break;
-        case 'r':
-            save_case_numbers = 1;
-            out_text("\tSave case numbers of possible anomalies\n");
-            break;
-        case 'h':
-            out_text(CHECKER_USAGE);
-            end_run(1);
         default:
-            unrecognised_option();
+            refuse_unrecognised_option(CHECKER_USAGE);
         }
     }
 }

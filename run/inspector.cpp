@@ -17,50 +17,27 @@ constexpr const char* INSPECTOR_USAGE =
     "\t-r\t\trecord case numbers of possible anomalies\n"
     "\t-h\t\tprint this message\n";
 
-[[noreturn]] void print_summary_and_end() {
-    out_printf("\n    **  Unrecognised option %s\n    **  Summary of options for Quorvex:\n", option_word);
-    out_text(INSPECTOR_USAGE);
-    end_run(1);
-}
-
 // options := ("-f" stem | "-n" cases | "-r" | "-h")*, each echoed as read,
-// so the last of a repeated option wins.
+// so the last of a repeated option wins (-f, -r and -h are
+// next_console_option's).
 void scan_inspector_options(int argc, char** argv) {
-    bool header_printed = false;
-    for (;;) {
-        const int option = get_next_option(argc, argv, "f+n+rh");
-        if (option == 0) break;
-        if (!header_printed) {
-            out_text("\n    Options:\n");
-            header_printed = true;
-        }
+    while (const int option = next_console_option(argc, argv, "f+n+rh", INSPECTOR_USAGE)) {
         switch (option) {
-        case 'f':
-            file_stem = option_argument;
-            out_printf("\tApplication `%s'\n", file_stem);
-            break;
         case 'n': {
             // The whole argument must convert; an empty one converts to 0.
             const char* end = nullptr;
             const std::int32_t value = platform::parse_long32(option_argument, &end);
-            if (*end != '\0') print_summary_and_end();
+            if (*end != '\0') refuse_unrecognised_option(INSPECTOR_USAGE);
             max_reported = value;
-            out_printf("\tShow up to %d possible anomalies\n", max_reported);
+            echo_option(EchoedOption::max_reported, max_reported);
             check_option_range(static_cast<float>(max_reported), 1, 1000000);
             break;
         }
-        case 'r':
-            save_case_numbers = 1;
-            out_text("\tSave case numbers of possible anomalies\n");
-            break;
         case '?':
             out_printf("    **Unrecognised option %s\n", option_word);
             end_run(1);
-        case 'h':
-            out_text(INSPECTOR_USAGE);
-            end_run(1);
         default:
-            print_summary_and_end();
+            refuse_unrecognised_option(INSPECTOR_USAGE);
         }
     }
 }

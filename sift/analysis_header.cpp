@@ -207,13 +207,11 @@ void write_analysis_header(const char* suffix) {
 }
 
 void switch_analysis_file(const char* suffix, bool write) {
-    if (analysis_file && analysis_suffix_text == suffix) return;
+    if (!analysis_file_released() && analysis_suffix_text == suffix) return;
     analysis_suffix_text = suffix;
     analysis_file_suffix = analysis_suffix_text.c_str();
-    if (analysis_file) {
-        if (analysis_file_is_written()) write_analysis_text("\n", 1);
-        close_analysis_file();
-    }
+    if (analysis_file_is_written()) write_analysis_text("\n", 1);
+    close_analysis_file();
     if (write) write_analysis_header(suffix);
     else read_analysis_header(suffix);
 }

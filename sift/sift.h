@@ -24,12 +24,16 @@
 
 // ---------------------------------------------------------------------------
 // The analysis file as a stream (analysis_file.cpp). Written "wb" and read
-// "rb", so lines end in a bare line feed on every platform.
+// "rb", so lines end in a bare line feed on every platform. At most one of
+// the two is open at a time.
 
-extern std::FILE* analysis_file;  // the open analysis file, or null
+extern OutputFile analysis_output;  // the analysis file a check writes; not open otherwise
+extern std::FILE* analysis_file;    // the analysis file an inspection reads (the header reader
+                                    //   and the record field readers take their bytes from
+                                    //   it), or null; never a file being written
 
-// Opens <stem><suffix> "wb" (write) or "rb" as analysis_file; false when it
-// cannot be opened (file_path names it).
+// Opens <stem><suffix> "wb" as analysis_output (write) or "rb" as
+// analysis_file; false when it cannot be opened (file_path names it).
 bool open_analysis_file(const char* suffix, bool write);
 // The analysis file is open and was opened for writing.
 bool analysis_file_is_written();
@@ -38,10 +42,12 @@ bool analysis_file_is_written();
 // the partial file and ends the run. Does nothing when no file is open.
 void write_analysis_text(const char* text, std::size_t length);
 void write_analysis_text(const std::string& text);
-// Closes the analysis file and sets analysis_file to null. For a written
-// file the flush, the stream's error indicator and the close are checked
-// like every write; the indicator is sticky, so this also catches a failed
-// write made through any other stream routine since the file was opened.
+// Closes the analysis file: one being read is closed and analysis_file
+// set to null; for one being written the flush, the stream's error
+// indicator and the close are checked like every write (the indicator is
+// sticky, so this also catches a failed write made through any other stream
+// routine since the file was opened), and a failure deletes it and ends the
+// run with message 0 " for writing". Nothing when no file is open.
 void close_analysis_file();
 // A read error on the analysis file being read: message 0 naming it (a read
 // error is never taken for the end of the file).
@@ -52,6 +58,7 @@ void close_analysis_file();
 // final record 0 would be read by an inspection as complete; a file being
 // read is closed. Nothing when no file is open.
 void discard_analysis_file();
+// No analysis file is open, for reading or writing.
 bool analysis_file_released();
 
 // ---------------------------------------------------------------------------

@@ -108,7 +108,7 @@ void run(RunKind kind, std::uintptr_t number) {
         // The report lost lines (a full disk): clean_up_run deleted it, and
         // the box of a report that cannot be written stands in for the
         // viewer, as when it cannot be created.
-        show_error_box(ERROR_BOX_UNABLE_TO_OPEN, full_file_name(report_path).c_str());
+        show_error_box(ERROR_BOX_UNABLE_TO_OPEN, full_file_name(report_file.path()).c_str());
         finish_run(false, number);
         return;
     }

@@ -518,23 +518,25 @@ TEST_F(AnalysisHeader, UncreatableFileIsMessage0ForWriting) {
     CapturedOutput out;
     EXPECT_THROW(switch_analysis_file(".sift", true), RunEnd);
     EXPECT_EQ(out.text(), "\n*** cannot open file " + stem + ".sift for writing\n");
-    EXPECT_EQ(analysis_file, nullptr);
+    EXPECT_TRUE(analysis_file_released());
 }
 
 TEST_F(AnalysisHeader, FailedWriteDeletesThePartialFile) {
-    std::FILE* full = std::fopen("/dev/full", "wb");
-    if (!full) GTEST_SKIP() << "no /dev/full here";
+    std::FILE* probe = std::fopen("/dev/full", "wb");
+    if (!probe) GTEST_SKIP() << "no /dev/full here";
+    std::fclose(probe);
     make_check_tables({{"x"}});
     switch_analysis_file(".sift", true);
     ASSERT_TRUE(fs::exists(sift_path()));
     // From here on the disk is full: the buffered text fails at the close.
-    std::fclose(analysis_file);
-    analysis_file = full;
+    // The C library reopens the stream in place, so the analysis keeps it
+    // and its name.
+    ASSERT_EQ(std::freopen("/dev/full", "wb", analysis_output.stream()), analysis_output.stream());
     write_analysis_text("0\n", 2);
     CapturedOutput out;
     EXPECT_THROW(close_analysis_file(), RunEnd);
     EXPECT_EQ(out.text(), "\n*** cannot open file " + sift_path() + " for writing\n");
-    EXPECT_EQ(analysis_file, nullptr);
+    EXPECT_TRUE(analysis_file_released());
     EXPECT_FALSE(fs::exists(sift_path()));
 }
 
@@ -542,9 +544,10 @@ TEST_F(AnalysisHeader, SwitchingToAnotherSuffixEndsTheOpenFile) {
     make_check_tables({});
     minabnorm = 8;
     switch_analysis_file(".sift", true);
-    std::FILE* first = analysis_file;
+    std::FILE* first = analysis_output.stream();
+    ASSERT_NE(first, nullptr);
     switch_analysis_file(".sift", true);  // the same suffix: nothing happens
-    EXPECT_EQ(analysis_file, first);
+    EXPECT_EQ(analysis_output.stream(), first);
     EXPECT_STREQ(analysis_file_suffix, ".sift");
     switch_analysis_file(".sift2", true);
     close_analysis_file();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "engine_tables.h"
@@ -33,19 +34,28 @@ Screening screen(const std::vector<AttValue>& cells) {
     create_thread_pool();
     start_check_driver();
     target_att = 1;
-    std::FILE* file = scratch_file();
-    analysis_file = file;
+    // The records go to an analysis file of their own, opened as a check
+    // opens it but without the header.
+    const std::filesystem::path folder = unique_temp_path("quorvex_screening");
+    std::filesystem::create_directories(folder);
+    const std::string stem = (folder / "set").string();
+    const char* kept_stem = file_stem;
+    file_stem = stem.c_str();
+    EXPECT_TRUE(open_analysis_file(".sift", true));
     Screening result;
     {
         CapturedOutput out;
         prepare_continuous_attribute(start_screening());
         result.output = out.text();
     }
-    std::fflush(file);
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;) result.records += static_cast<char>(c);
-    std::fclose(file);
-    analysis_file = nullptr;
+    close_analysis_file();
+    if (std::FILE* file = std::fopen((stem + ".sift").c_str(), "rb")) {
+        for (int c; (c = std::fgetc(file)) != EOF;) result.records += static_cast<char>(c);
+        std::fclose(file);
+    }
+    file_stem = kept_stem;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     result.log_scale = log_scale[1] != 0;
     result.excluded = (special_status[1] & SSTAT_NOT_CHECKED) != 0;
     result.low_limit = low_limit[1];

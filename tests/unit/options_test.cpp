@@ -71,6 +71,63 @@ TEST_F(Options, RangeCheckEndsTheRun) {
     EXPECT_EQ(quiet.text(), "");
 }
 
+// Each echo line with its value, as a console program writes it: the level
+// as %g (a double beyond the float range too), the counts as whole numbers
+// (never %g's exponent form), the switches without their setting.
+TEST_F(Options, EchoLinesShowTheValueInTheOptionsForm) {
+    struct Case {
+        EchoedOption option;
+        double value;
+        const char* line;
+    } cases[] = {
+        {EchoedOption::filtering_level, 37.5, "\tFiltering level 37.5%\n"},
+        {EchoedOption::filtering_level, 1e39, "\tFiltering level 1e+039%\n"},
+        {EchoedOption::max_conditions, 100, "\tMaxium 100 conditions in description\n"},
+        {EchoedOption::max_reported, 1000000, "\tShow up to 1000000 possible anomalies\n"},
+        {EchoedOption::max_reported, -2147483648.0, "\tShow up to -2147483648 possible anomalies\n"},
+        {EchoedOption::no_analysis_saved, 0, "\tDo not save analysis in .sift file\n"},
+        {EchoedOption::case_numbers_saved, 1, "\tSave case numbers of possible anomalies\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(option_echo_line(c.option, c.value), c.line);
+        CapturedOutput out;
+        echo_option(c.option, c.value);
+        EXPECT_EQ(out.text(), c.line);
+    }
+}
+
+// The options every console program takes alike: the heading comes once,
+// before the first word whatever it holds; -f and -r are echoed and not
+// returned; -h writes the usage text and ends the run.
+TEST_F(Options, ConsoleOptionsTakenAlike) {
+    Scan s({"prog", "bare", "-r", "-fstem", "-n", "5", "-r", "-h", "-n7"});
+    CapturedOutput out;
+    const auto next = [&s] {
+        return next_console_option(static_cast<int>(s.argv.size()), s.argv.data(), "f+n+rh", "usage\n");
+    };
+    EXPECT_EQ(next(), '?');
+    EXPECT_EQ(next(), 'n');
+    EXPECT_STREQ(option_argument, "5");
+    EXPECT_STREQ(file_stem, "stem");
+    EXPECT_EQ(save_case_numbers, 1);
+    EXPECT_THROW(next(), RunEnd);
+    EXPECT_EQ(out.text(),
+              "\n    Options:\n\tSave case numbers of possible anomalies\n\tApplication `stem'\n"
+              "\tSave case numbers of possible anomalies\nusage\n");
+    EXPECT_EQ(next(), 'n');
+    EXPECT_EQ(next(), 0);
+}
+
+TEST_F(Options, UnrecognisedOptionEndsTheRunWithTheUsageText) {
+    Scan s({"prog", "-x"});
+    ASSERT_EQ(s.next(), '?');
+    CapturedOutput out;
+    EXPECT_THROW(refuse_unrecognised_option("\t-h\t\tprint this message\n"), RunEnd);
+    EXPECT_EQ(out.text(),
+              "\n    **  Unrecognised option -x\n    **  Summary of options for Quorvex:\n"
+              "\t-h\t\tprint this message\n");
+}
+
 TEST_F(Options, BannerDateInWindowsForm) {
     std::tm t{};
     t.tm_year = 80;

@@ -1,7 +1,8 @@
 // The checked output files of a run: a complete file stays, one that a run
 // abandons goes (unless it is to be kept), and a write that fails deletes
-// the partial file and ends the run with message 0 " for writing"; a read
-// error of an input file is message 0 too.
+// the partial file and ends the run with message 0 " for writing", unless
+// the caller takes the failure itself; a read error of an input file is
+// message 0 too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -28,6 +29,16 @@ protected:
         std::ostringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    // Makes <stem><suffix> a link to a full disk (/dev/full); "" when made,
+    // else why it cannot be here.
+    std::string link_to_full_disk(const char* suffix) const {
+        std::FILE* probe = std::fopen("/dev/full", "wb");
+        if (!probe) return "no /dev/full here";
+        std::fclose(probe);
+        std::error_code error;
+        fs::create_symlink("/dev/full", stem_ + suffix, error);
+        return error ? "no symbolic links here" : "";
     }
 };
 
@@ -67,12 +78,7 @@ TEST_F(OutputFileTest, FileThatCannotBeCreatedIsMessage0ForWriting) {
 // A full disk: the partial file goes, and the run ends naming it. The
 // buffered text fails only when the close hands it on.
 TEST_F(OutputFileTest, FailedWriteDeletesThePartialFile) {
-    std::FILE* probe = std::fopen("/dev/full", "wb");
-    if (!probe) GTEST_SKIP() << "no /dev/full here";
-    std::fclose(probe);
-    std::error_code error;
-    fs::create_symlink("/dev/full", stem_ + ".list", error);
-    if (error) GTEST_SKIP() << "no symbolic links here";
+    if (const std::string why = link_to_full_disk(".list"); !why.empty()) GTEST_SKIP() << why;
     CapturedOutput out;
     OutputFile list;
     list.create(".list", "w", false);
@@ -81,6 +87,48 @@ TEST_F(OutputFileTest, FailedWriteDeletesThePartialFile) {
     EXPECT_EQ(out.text(), "\n*** cannot open file " + stem_ + ".list for writing\n");
     EXPECT_FALSE(fs::exists(fs::symlink_status(stem_ + ".list")));
     EXPECT_FALSE(list.is_open());
+}
+
+// A file whose writer checks its own writes and goes on after a failure
+// (the workbench's report): an open that fails reports nothing; the file
+// keeps its name after its close; a discard deletes even a file opened to
+// be kept.
+TEST_F(OutputFileTest, FileLeftToItsCallerReportsNothing) {
+    CapturedOutput out;
+    const std::string missing = (folder_ / "no_such_folder" / "set").string();
+    file_stem = missing.c_str();
+    OutputFile report;
+    EXPECT_FALSE(report.open(".quor", "wb", true));
+    EXPECT_FALSE(report.is_open());
+    EXPECT_EQ(std::string(file_path), missing + ".quor");
+    file_stem = stem_.c_str();
+
+    ASSERT_TRUE(report.open(".quor", "wb", true));
+    std::fputs("kept\n", report.stream());
+    EXPECT_TRUE(report.close_checked());
+    EXPECT_EQ(report.stream(), nullptr);
+    EXPECT_EQ(std::string(report.path()), stem_ + ".quor");
+    EXPECT_EQ(contents(".quor"), "kept\n");
+
+    ASSERT_TRUE(report.open(".newquor", "wb", true));
+    std::fputs("cut\n", report.stream());
+    report.discard();
+    EXPECT_FALSE(fs::exists(stem_ + ".newquor"));
+    EXPECT_EQ(out.text(), "");
+}
+
+// A close that fails is the caller's too: the partial file goes, and
+// nothing is reported.
+TEST_F(OutputFileTest, FailedCheckedCloseDeletesTheFileAndReportsNothing) {
+    if (const std::string why = link_to_full_disk(".quor"); !why.empty()) GTEST_SKIP() << why;
+    CapturedOutput out;
+    OutputFile report;
+    ASSERT_TRUE(report.open(".quor", "wb", true));
+    std::fputs("lost\n", report.stream());
+    EXPECT_FALSE(report.close_checked());
+    EXPECT_FALSE(report.is_open());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(stem_ + ".quor")));
+    EXPECT_EQ(out.text(), "");
 }
 
 // A stream that takes no write fails at once, whatever its buffer.

@@ -180,7 +180,7 @@ protected:
         }
         clean_up_run();
         run_context = RunContext{};
-        EXPECT_EQ(report_file, nullptr);
+        EXPECT_FALSE(report_file.is_open());
         return masked(read_file(run_stem + (check ? ".quor" : ".newquor")));
     }
     std::string check_run(const std::string& run_stem, RunSide& side) { return run(run_stem, side, true); }
@@ -432,11 +432,13 @@ TEST_F(RunBodies, ReportThatCannotBeWrittenEndsTheRunAndGoes) {
         std::vector<char> buffer(c.buffered);  // outlives the report, closed by the clean-up
         RunSide side;
         run(s, side, true, [&c, &buffer] {
-            report_file = std::freopen("/dev/full", "w", report_file);
-            ASSERT_NE(report_file, nullptr);
-            if (c.buffered) std::setvbuf(report_file, buffer.data(), _IOFBF, buffer.size());
-            else std::setvbuf(report_file, nullptr, _IONBF, 0);
-            run_context.output = report_file;
+            // The C library reopens the stream in place, so the report file
+            // keeps it and its name.
+            std::FILE* full = std::freopen("/dev/full", "w", report_file.stream());
+            ASSERT_EQ(full, report_file.stream());
+            if (c.buffered) std::setvbuf(full, buffer.data(), _IOFBF, buffer.size());
+            else std::setvbuf(full, nullptr, _IONBF, 0);
+            run_context.output = full;
         });
         EXPECT_TRUE(report_write_failed);
         EXPECT_FALSE(fs::exists(s + ".quor"));
@@ -460,7 +462,7 @@ TEST_F(RunBodies, ReportFileThatCannotBeCreated) {
     const std::string s = (folder_ / "no_such_folder" / "hospital").string();
     file_stem = s.c_str();
     EXPECT_FALSE(open_report_file(".quor"));
-    EXPECT_EQ(report_file, nullptr);
+    EXPECT_FALSE(report_file.is_open());
     EXPECT_EQ(std::string(file_path), s + ".quor");
 }
 
@@ -484,7 +486,7 @@ TEST_F(RunBodies, AnalysisFileDiscardedOnlyWhileWritten) {
     platform::set_default_fp_mode();
     run_context = RunContext{};
     EXPECT_TRUE(stopped_while_written);
-    EXPECT_EQ(analysis_file, nullptr);
+    EXPECT_TRUE(analysis_file_released());
     EXPECT_FALSE(fs::exists(s + ".sift"));
     reset_run_state();
 

@@ -14,61 +14,41 @@
 // A report whose writing failed (a full disk) ends the run as a fatal
 // message does; clean_up_run then deletes the report, and the run thread
 // shows the box of a report that cannot be written in place of the viewer.
-#include <cstring>
+#include <string>
 
-#include "platform/number_format.h"
-#include "platform/platform.h"
 #include "run/run.h"
 #include "workbench/logic/workbench_logic.h"
 
-std::FILE* report_file = nullptr;
-char report_path[FILE_PATH_CAPACITY] = "";
+OutputFile report_file;
 std::uint8_t report_write_failed = 0;
 std::uint8_t cleanup_active = 0;
 
 namespace {
 
-// Each option's log line, as the console programs echo it, and whether the
-// option differs from its default.
-std::string log_line(bool differs, const std::string& line) { return differs ? line : std::string(); }
-
-std::string with_heading(const std::string& lines) {
+// The console programs' echo lines of the options that differ from their
+// defaults, under the heading the console programs write before their
+// first option.
+std::string option_log(bool check) {
+    const std::string lines = changed_option_lines(check);
     return lines.empty() ? lines : "\n    Options:\n" + lines;
-}
-
-std::string outputs_line() {
-    return log_line(max_reported != 0, platform::format_text("\tShow up to %d possible anomalies\n", max_reported));
-}
-
-std::string case_numbers_line() {
-    return log_line(save_case_numbers != 0, "\tSave case numbers of possible anomalies\n");
 }
 
 }  // namespace
 
 bool open_report_file(const char* suffix) {
     report_write_failed = 0;
-    report_file = open_stem_file(suffix, "w");
-    if (!report_file) return false;
-    std::memcpy(report_path, file_path, sizeof report_path);
-    run_context.output = report_file;
+    // Kept however the run ends: it holds what the run wrote.
+    if (!report_file.open(suffix, "w", true)) return false;
+    run_context.output = report_file.stream();
     run_context.output_failed = note_report_write_failure;
     return true;
 }
 
 void note_report_write_failure() { report_write_failed = 1; }
 
-std::string check_option_log() {
-    return with_heading(
-        log_line(filtering_level != 50,
-                 platform::format_text("\tFiltering level %g%%\n", static_cast<double>(filtering_level))) +
-        log_line(max_conditions != 4,
-                 platform::format_text("\tMaxium %d conditions in description\n", max_conditions)) +
-        outputs_line() + log_line(save_analysis != 1, "\tDo not save analysis in .sift file\n") +
-        case_numbers_line());
-}
+std::string check_option_log() { return option_log(true); }
 
-std::string inspect_option_log() { return with_heading(outputs_line() + case_numbers_line()); }
+std::string inspect_option_log() { return option_log(false); }
 
 void check_run_body(double start_time) {
     print_banner("");
@@ -91,15 +71,12 @@ void clean_up_run() {
     cleanup_active = 1;
     set_progress_phase(PHASE_CLEANING_UP);
     report_progress(0);
-    if (report_file) {
-        std::FILE* report = report_file;
-        report_file = nullptr;
+    if (report_file.is_open()) {
         run_context.output = stdout;
-        if (report_write_failed) std::fclose(report);
-        else if (!close_output_stream(report)) report_write_failed = 1;
         // A report that lost lines would be shown as if complete: it goes,
         // and the run thread tells the user instead of opening the viewer.
-        if (report_write_failed) platform::delete_file(report_path);
+        if (report_write_failed) report_file.discard();
+        else if (!report_file.close_checked()) report_write_failed = 1;
     }
     release_run_tables();
     cleanup_active = 0;

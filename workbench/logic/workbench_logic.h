@@ -402,10 +402,10 @@ std::vector<int> page_first_lines(int line_count, int lines_per_page);
 // the run thread; the run context's sink, stop poll and case counter are
 // the window side's.
 
-// The open report file of the run in progress; null outside a run.
-extern std::FILE* report_file;
-// The name of the latest report file opened.
-extern char report_path[FILE_PATH_CAPACITY];
+// The report file of the run in progress, open only during a run; its
+// path() names the latest report file opened. Its stream is the run's
+// output, whose writes the run context checks.
+extern OutputFile report_file;
 // A write, the flush or the close of the report failed in the latest run:
 // the run ended as after a fatal message, and clean_up_run deleted the
 // report. Cleared when a report file is opened.
@@ -413,9 +413,9 @@ extern std::uint8_t report_write_failed;
 // clean_up_run is in progress; a second entry returns at once.
 extern std::uint8_t cleanup_active;
 
-// Opens <file_stem><suffix> with mode "w" as report_file and makes it the
-// run's output, with note_report_write_failure as its failure hook; false
-// when it cannot be created (file_path names it).
+// Opens <file_stem><suffix> with mode "w" as report_file and makes its
+// stream the run's output, with note_report_write_failure as its failure
+// hook; false when it cannot be created (file_path names it).
 bool open_report_file(const char* suffix);
 // The run context's output_failed for the report: sets report_write_failed.
 void note_report_write_failure();
