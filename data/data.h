@@ -441,6 +441,11 @@ std::int32_t find_decimal_scale(float value);
 // Attribute tables (tables.cpp), indexed by attribute 1..max_att; entry 0
 // belongs to no attribute.
 //
+// tables.cpp makes, grows and frees the five tables (the routines after
+// them); read_names and the analysis-header reader make them through it.
+// The per-attribute blocks the tables point to (names, value tables,
+// definitions) are made by those readers and freed with the tables.
+//
 // Writers: read_names in a check (read_definition for a defined
 // attribute), the analysis-header reader in an inspection. Later, and still
 // only on the thread that runs the check or inspection while no worker
@@ -470,6 +475,16 @@ extern int target_att;                // the attribute under test: the loop coun
 extern int max_discr_val;             // the largest max_att_val of a discrete attribute, at least 3;
                                       //   sizes every per-code table of the engine
 extern int attribute_list_mode;       // the .names attribute list: 0 none, 1 included, -1 excluded
+
+// The five tables with `entries` entries each (attributes 0..entries - 1),
+// zeroed, and max_att 0; earlier ones are released first
+// (free_attribute_tables). The reader then sets max_att, below entries.
+void create_attribute_tables(int entries);
+// The five tables grown to `entries` entries, never fewer than they hold:
+// the entries held keep their contents, the added ones are zeroed.
+void grow_attribute_tables(int entries);
+// Entries each of the five tables holds; 0 once they are released.
+int attribute_table_entries();
 
 // Slot 0 of a "discrete N" value table holds N + 1, the largest code the
 // attribute may reach, stored as an integer in the pointer slot.
@@ -638,7 +653,7 @@ void release_last_case_record();
 
 // ---------------------------------------------------------------------------
 // Release and reset (tables.cpp). Every released pointer is left null, and
-// each routine is safe to call again; inspect/'s release_run_tables calls
+// each routine is safe to call again; run/'s release_run_tables calls
 // them at the end of every run, after the later stages' releases.
 
 // Frees entries first..last of array that are not null, then the array.
