@@ -613,10 +613,11 @@ extern CaseRecord* cases;            // [0..max_case] the case records; the engi
                                      //   pointers in place: the driver and the record application
                                      //   between tasks, each task only inside its own range
 extern int max_case;                 // the last case (-1: none); while reading, the next free slot
-extern CaseRecord* saved_case_order; // [0..max_case] the pointers in the order read, copied by the
-                                     //   run before the check; the driver restores `cases` from it
+extern CaseRecord* saved_case_order; // [0..max_case] the pointers in the order read, kept by the
+                                     //   run before the check or the record application
+                                     //   (keep_case_order); the driver copies it back into `cases`
                                      //   for every target, and the run makes it `cases` again
-                                     //   before the report
+                                     //   before the report (restore_case_order)
 extern int last_data_case;           // the last case from .data (later ones came from .test), set
                                      //   by the run; read by the report and the .list
 extern CaseBlock* case_block_current;  // the newest block, the head of the chain, or null
@@ -650,6 +651,15 @@ void check_value_finite(CaseRecord record, int att);
 int store_label_text(const char* text);
 CaseRecord alloc_case_record();
 void release_last_case_record();
+
+// The case order as read (tables.cpp), which the check and the record
+// application change: keep_case_order copies `cases` into
+// saved_case_order, a new block (an earlier copy is released first);
+// restore_case_order makes that copy the case array, freeing the reordered
+// one, and leaves saved_case_order null. A run that ends between the two
+// leaves both arrays to free_cases.
+void keep_case_order();
+void restore_case_order();
 
 // ---------------------------------------------------------------------------
 // Release and reset (tables.cpp). Every released pointer is left null, and

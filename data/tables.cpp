@@ -8,15 +8,17 @@
 // The tables own their strings: names, value names (codes 1..max_att_val),
 // definition texts and the label pool.
 //
-// This file is the one owner of the attribute tables and the attribute run
-// tables: it makes, grows and frees them, and the readers that fill them
-// go through its routines. The attribute tables are made and grown for
-// read_names and the analysis-header reader (create_attribute_tables,
+// This file is the one owner of the attribute tables, the attribute run
+// tables and the case array's copy in input order: it makes, grows and
+// frees them, and the readers and the roads that fill them go through its
+// routines. The attribute tables are made and grown for read_names and
+// the analysis-header reader (create_attribute_tables,
 // grow_attribute_tables); the attribute run tables (log_scale, has_na,
 // low_limit, high_limit, att_prec), what a check decides about each
 // attribute and an inspection reads back from the analysis, for the
 // check's set-up and the analysis-header reader
-// (create_attribute_run_tables).
+// (create_attribute_run_tables); the copy for the two roads
+// (keep_case_order, restore_case_order).
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +101,20 @@ void free_cases() {
     std::free(saved_case_order);
     saved_case_order = nullptr;
     max_case = -1;
+}
+
+void keep_case_order() {
+    std::free(saved_case_order);
+    saved_case_order = nullptr;
+    const int n = max_case + 1;
+    saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(n));
+    if (n > 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * static_cast<std::size_t>(n));
+}
+
+void restore_case_order() {
+    std::free(cases);
+    cases = saved_case_order;
+    saved_case_order = nullptr;
 }
 
 bool cases_released() {

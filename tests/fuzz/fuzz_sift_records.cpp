@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -39,12 +38,9 @@ void run_inspection() {
     if (!new_cases) report_error(MessageCode::cannot_open, "", "");
     read_cases(new_cases, true);
     last_data_case = max_case;
-    saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(max_case + 1));
-    if (max_case >= 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
+    keep_case_order();
     apply_saved_analysis();
-    std::free(cases);
-    cases = saved_case_order;
-    saved_case_order = nullptr;
+    restore_case_order();
     report_anomalies();
 }
 

@@ -65,14 +65,11 @@ inline void run_check(int workers, bool save = false) {
     worker_count = workers;
     save_analysis = save;
     description_count = 0;
-    saved_case_order = static_cast<CaseRecord*>(std::calloc(max_case + 1, sizeof(CaseRecord)));
-    std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
+    keep_case_order();
     prepare_checking();
     create_thread_pool();
     if (save) switch_analysis_file(".sift", true);
     check_all_attributes();
-    std::free(cases);
-    cases = saved_case_order;
-    saved_case_order = nullptr;
+    restore_case_order();
     stop_thread_pool();
 }

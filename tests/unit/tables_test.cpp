@@ -1,5 +1,7 @@
-// The owner of the attribute tables: the tables made and grown keep what
-// they hold and zero what they add, and a new set releases the old one.
+// The owner of the attribute tables and of the case order as read: the
+// tables made and grown keep what they hold and zero what they add, a new
+// set releases the old one, and the kept order comes back as the case
+// array, also through the run's release after a run that ended in between.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "data/data.h"
+#include "run/run.h"
 #include "test_support.h"
 
 namespace {
@@ -113,6 +116,54 @@ TEST_F(AttributeTables, NamesReaderGrowsByOneHundred) {
         EXPECT_EQ(attribute_table_entries(), c.entries) << c.declared << (c.class_values ? " and class" : "");
         expect_zeroed(max_att + 1, attribute_table_entries());
     }
+}
+
+class CaseOrder : public RunStateTest {};
+
+constexpr const char* ONE_ATTRIBUTE = "t.\nx: continuous.\n";
+
+std::string rows(int n) {
+    std::string text;
+    for (int i = 0; i < n; i++) text += numbered("", i) + "\n";
+    return text;
+}
+
+// Kept, the case array reordered, and restored: the order as read comes
+// back and the copy goes; for no case there is no copy.
+TEST_F(CaseOrder, RestoringGivesBackTheOrderRead) {
+    for (const int n : {0, 1, 2, 7}) {
+        ASSERT_EQ(read_names_text(ONE_ATTRIBUTE).output, "");
+        ASSERT_EQ(read_cases_text(rows(n)).output, "");
+        ASSERT_EQ(max_case, n - 1);
+        const std::vector<CaseRecord> as_read(cases, cases + n);
+        keep_case_order();
+        if (n == 0) {
+            EXPECT_EQ(saved_case_order, nullptr);
+        } else {
+            ASSERT_NE(saved_case_order, nullptr);
+            EXPECT_NE(saved_case_order, cases);
+            EXPECT_EQ(std::vector<CaseRecord>(saved_case_order, saved_case_order + n), as_read);
+        }
+        std::reverse(cases, cases + n);
+        restore_case_order();
+        EXPECT_EQ(saved_case_order, nullptr);
+        EXPECT_EQ(std::vector<CaseRecord>(cases, cases + n), as_read) << n;
+        reset_run_state();
+    }
+}
+
+// A run that ends between keeping and restoring (a RunEnd in the check or
+// the record application) leaves both arrays; the run's release frees
+// them and every release step then finds nothing.
+TEST_F(CaseOrder, ReleaseAfterARunEndedBeforeTheRestore) {
+    ASSERT_EQ(read_names_text(ONE_ATTRIBUTE).output, "");
+    ASSERT_EQ(read_cases_text(rows(5)).output, "");
+    keep_case_order();
+    std::reverse(cases, cases + 5);
+    EXPECT_STREQ(unreleased_run_step(), "cases");
+    release_run_tables();
+    EXPECT_EQ(unreleased_run_step(), nullptr);
+    EXPECT_TRUE(cases_released());
 }
 
 }  // namespace
