@@ -482,6 +482,11 @@ std::int32_t find_decimal_scale(float value);
 // Attribute tables (tables.cpp), indexed by attribute 1..max_att; entry 0
 // belongs to no attribute.
 //
+// tables.cpp makes, grows and frees the five tables (the routines after
+// them); read_names and the analysis-header reader make them through it.
+// The per-attribute blocks the tables point to (names, value tables,
+// definitions) are made by those readers and freed with the tables.
+//
 // Writers: read_names in a check (read_definition for a defined
 // attribute), the analysis-header reader in an inspection. Later, and still
 // only on the thread that runs the check or inspection while no worker
@@ -511,6 +516,16 @@ extern int target_att;                // the attribute under test: the loop coun
 extern int max_discr_val;             // the largest max_att_val of a discrete attribute, at least 3;
                                       //   sizes every per-code table of the engine
 extern int attribute_list_mode;       // the .names attribute list: 0 none, 1 included, -1 excluded
+
+// The five tables with `entries` entries each (attributes 0..entries - 1),
+// zeroed, and max_att 0; earlier ones are released first
+// (free_attribute_tables). The reader then sets max_att, below entries.
+void create_attribute_tables(int entries);
+// The five tables grown to `entries` entries, never fewer than they hold:
+// the entries held keep their contents, the added ones are zeroed.
+void grow_attribute_tables(int entries);
+// Entries each of the five tables holds; 0 once they are released.
+int attribute_table_entries();
 
 // Slot 0 of a "discrete N" value table holds N + 1, the largest code the
 // attribute may reach, stored as an integer in the pointer slot.
@@ -639,10 +654,11 @@ extern CaseRecord* cases;            // [0..max_case] the case records; the engi
                                      //   pointers in place: the driver and the record application
                                      //   between tasks, each task only inside its own range
 extern int max_case;                 // the last case (-1: none); while reading, the next free slot
-extern CaseRecord* saved_case_order; // [0..max_case] the pointers in the order read, copied by the
-                                     //   run before the check; the driver restores `cases` from it
+extern CaseRecord* saved_case_order; // [0..max_case] the pointers in the order read, kept by the
+                                     //   run before the check or the record application
+                                     //   (keep_case_order); the driver copies it back into `cases`
                                      //   for every target, and the run makes it `cases` again
-                                     //   before the report
+                                     //   before the report (restore_case_order)
 extern int last_data_case;           // the last case from .data (later ones came from .test), set
                                      //   by the run; read by the report and the .list
 extern CaseBlock* case_block_current;  // the newest block, the head of the chain, or null
@@ -677,9 +693,18 @@ int store_label_text(const char* text);
 CaseRecord alloc_case_record();
 void release_last_case_record();
 
+// The case order as read (tables.cpp), which the check and the record
+// application change: keep_case_order copies `cases` into
+// saved_case_order, a new block (an earlier copy is released first);
+// restore_case_order makes that copy the case array, freeing the reordered
+// one, and leaves saved_case_order null. A run that ends between the two
+// leaves both arrays to free_cases.
+void keep_case_order();
+void restore_case_order();
+
 // ---------------------------------------------------------------------------
 // Release and reset (tables.cpp). Every released pointer is left null, and
-// each routine is safe to call again; inspect/'s release_run_tables calls
+// each routine is safe to call again; run/'s release_run_tables calls
 // them at the end of every run, after the later stages' releases.
 
 // Frees entries first..last of array that are not null, then the array.

@@ -31,11 +31,6 @@ constexpr int TABLE_STEP = 100;  // attribute tables and value tables grow by th
 // that every discrete cell passes through.
 constexpr int MAX_DISCRETE_LIMIT = static_cast<int>(VALUE_CODE_MASK) - 1;
 
-// Entries allocated in each of the five attribute tables. A new attribute
-// grows them when its index reaches att_capacity - 1, so one entry is always
-// free for the "class" attribute appended at the end.
-int att_capacity = 0;
-
 // The names of the first line, owned here until they become the value names
 // of the "class" attribute (or are dropped).
 class NameList {
@@ -67,29 +62,15 @@ private:
     int capacity_ = 0;
 };
 
-void resize_attribute_tables(int capacity) {
-    const auto n = static_cast<std::uint64_t>(capacity);
-    att_name = realloc_array(att_name, n);
-    special_status = realloc_array(special_status, n);
-    max_att_val = realloc_array(max_att_val, n);
-    att_value_name = realloc_array(att_value_name, n);
-    att_def = realloc_array(att_def, n);
-    const auto old = static_cast<std::size_t>(att_capacity);
-    const auto added = static_cast<std::size_t>(capacity - att_capacity);
-    std::memset(att_name + old, 0, added * sizeof *att_name);
-    std::memset(special_status + old, 0, added * sizeof *special_status);
-    std::memset(max_att_val + old, 0, added * sizeof *max_att_val);
-    std::memset(att_value_name + old, 0, added * sizeof *att_value_name);
-    std::memset(att_def + old, 0, added * sizeof *att_def);
-    att_capacity = capacity;
-}
-
 // Adds attribute max_att + 1 with the given name and no kind. Its entries
 // are set before anything that may end the run, so the tables never hold a
-// half-made attribute.
+// half-made attribute. The tables grow when the new index reaches their
+// last entry, so one entry is always free for the "class" attribute
+// appended at the end.
 void add_attribute(const char* name) {
     const int att = max_att + 1;
-    if (att >= att_capacity - 1) resize_attribute_tables(att_capacity + TABLE_STEP);
+    const int entries = attribute_table_entries();
+    if (att >= entries - 1) grow_attribute_tables(entries + TABLE_STEP);
     att_name[att] = nullptr;
     special_status[att] = 0;
     max_att_val[att] = 0;
@@ -263,14 +244,7 @@ void read_names(std::FILE* file) {
         }
     }
 
-    att_capacity = 0;
-    att_name = nullptr;
-    special_status = nullptr;
-    max_att_val = nullptr;
-    att_value_name = nullptr;
-    att_def = nullptr;
-    resize_attribute_tables(TABLE_STEP);
-    max_att = 0;
+    create_attribute_tables(TABLE_STEP);
 
     while (read_token(file, token, TOKEN_CAPACITY, ':')) {
         const bool defined = token_delimiter == '=';

@@ -8,12 +8,20 @@
 // The tables own their strings: names, value names (codes 1..max_att_val),
 // definition texts and the label pool.
 //
-// The attribute run tables (log_scale, has_na, low_limit, high_limit,
-// att_prec) hold what a check decides about each attribute and an
-// inspection reads back from the analysis: the check's set-up and the
-// analysis-header reader make them through create_attribute_run_tables,
-// and this file is their one owner in both kinds of run.
+// This file is the one owner of the attribute tables, the attribute run
+// tables and the case array's copy in input order: it makes, grows and
+// frees them, and the readers and the roads that fill them go through its
+// routines. The attribute tables are made and grown for read_names and
+// the analysis-header reader (create_attribute_tables,
+// grow_attribute_tables); the attribute run tables (log_scale, has_na,
+// low_limit, high_limit, att_prec), what a check decides about each
+// attribute and an inspection reads back from the analysis, for the
+// check's set-up and the analysis-header reader
+// (create_attribute_run_tables); the copy for the two roads
+// (keep_case_order, restore_case_order).
+#include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 #include "data/data.h"
 
@@ -49,6 +57,23 @@ int max_label_length = 0;
 float missing_marker = bits_to_float(MISSING_VALUE_BITS);
 float na_marker = bits_to_float(NA_VALUE_BITS);
 
+namespace {
+
+// Entries allocated in each of the five attribute tables; 0 while they are
+// released.
+int attribute_entries = 0;
+
+// table grown from old_entries to entries, the added entries zeroed at
+// once, so a growth that a later table's failure cuts short leaves no
+// entry that is not a null pointer or 0.
+template <class T> void grow_zeroed(T*& table, int old_entries, int entries) {
+    table = realloc_array(table, static_cast<std::uint64_t>(entries));
+    std::memset(static_cast<void*>(table + old_entries), 0,
+                sizeof(T) * static_cast<std::size_t>(entries - old_entries));
+}
+
+}  // namespace
+
 void free_string_array(char** array, int first, int last) {
     if (!array) return;
     for (int i = first; i <= last; i++) std::free(array[i]);
@@ -76,6 +101,20 @@ void free_cases() {
     std::free(saved_case_order);
     saved_case_order = nullptr;
     max_case = -1;
+}
+
+void keep_case_order() {
+    std::free(saved_case_order);
+    saved_case_order = nullptr;
+    const int n = max_case + 1;
+    saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(n));
+    if (n > 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * static_cast<std::size_t>(n));
+}
+
+void restore_case_order() {
+    std::free(cases);
+    cases = saved_case_order;
+    saved_case_order = nullptr;
 }
 
 bool cases_released() {
@@ -111,11 +150,34 @@ void free_attribute_tables() {
         std::free(att_def);
         att_def = nullptr;
     }
+    attribute_entries = 0;
 }
 
 bool attribute_tables_released() {
-    return !att_name && !special_status && !max_att_val && !att_value_name && !att_def;
+    return !att_name && !special_status && !max_att_val && !att_value_name && !att_def && attribute_entries == 0;
 }
+
+// max_att becomes 0 before anything is made: a growth that ends the run
+// half-way leaves tables whose entries 1..max_att all exist.
+void create_attribute_tables(int entries) {
+    free_attribute_tables();
+    max_att = 0;
+    grow_attribute_tables(entries);
+}
+
+void grow_attribute_tables(int entries) {
+    assert(entries >= attribute_entries);
+    const int old = attribute_entries;
+    if (entries == old) return;
+    grow_zeroed(att_name, old, entries);
+    grow_zeroed(special_status, old, entries);
+    grow_zeroed(max_att_val, old, entries);
+    grow_zeroed(att_value_name, old, entries);
+    grow_zeroed(att_def, old, entries);
+    attribute_entries = entries;
+}
+
+int attribute_table_entries() { return attribute_entries; }
 
 void create_attribute_run_tables() {
     release_attribute_run_tables();

@@ -1,8 +1,8 @@
 // engine/: the check. In the order of its road: the driver, the run set-up
-// and random generator, the worker pool and the progress output, the subset
-// tree, the candidate splits, the subset tests with their caveats, the
-// anomaly descriptions, and the records the check writes into the analysis
-// file (in the formats of sift/).
+// and random generator, the worker pool with its per-thread contexts and the
+// progress output, the subset tree, the candidate splits, the subset tests
+// with their caveats, the anomaly descriptions, and the records the check
+// writes into the analysis file (in the formats of sift/).
 //
 // Layering: engine/ includes sift/, data/ and platform/ only; never
 // inspect/, report/, run/ or workbench/, nor a system header of an
@@ -111,10 +111,12 @@ bool checking_data_released();
 // ---------------------------------------------------------------------------
 // Worker pool and task stack (worker_pool.cpp)
 
-// Per-thread context: one per worker (worker_contexts), one for the main
-// thread (main_context), made by create_thread_pool and freed by
-// stop_thread_pool, and the inspector's inspection_context, which has only
-// the path part and allowed_values.
+// Per-thread context: one per worker (worker_contexts) and one for the main
+// thread (main_context), whole contexts that create_thread_pool makes and
+// stop_thread_pool frees, and the inspector's inspection_context, which
+// the record application makes and frees with only the path part and
+// allowed_values. Either way the blocks of a context are made and freed
+// by path_context.cpp alone (below the record).
 //
 // A context is written and read only by the thread it belongs to, except
 // the tables of a node's tabulation, which the jobs of a split tabulation
@@ -153,10 +155,12 @@ struct PathContext {
     float* threshold;                 // per attribute: threshold of its best split
 
     // The condition path (subset_tree.cpp), rebuilt for every node by its
-    // task; the record writer rebuilds main_context's between passes.
+    // task; the record writer rebuilds main_context's between passes. The
+    // path grows only in store_path_condition and is freed only with its
+    // context (path_context.cpp).
     int count;                        // conditions path[0..count - 1]; path[count] is the tentative
                                       //   one; -1: no path (the whole-set tests of the preliminaries)
-    int path_capacity;                // entries allocated in path, in steps of 100
+    int path_capacity;                // entries allocated in path, in steps of 100, each with its bit set
     int* att_uses;                    // per attribute: its conditions in path[0..count - 1], plus one
                                       //   while it is the candidate under evaluation; the deepening
                                       //   walk's scratch on its worker's context
@@ -175,6 +179,24 @@ struct PathContext {
     std::uint8_t* node_tables;        // the storage of those tables, allocated for each node by the
                                       //   tabulation and freed at the end of its evaluation
 };
+
+// Making and freeing a context (path_context.cpp), on the thread that runs
+// the check or inspection while no task runs. The record is its keeper's;
+// these fill it and empty it. allocate_context: the whole context, for the
+// tables as they stand (max_att, max_att_val, max_discr_val,
+// special_status, save_analysis), count 0. allocate_path_context: only
+// att_uses and allowed_values, count -1 (no path); everything else stays
+// null. free_context frees whatever either made (the condition path with
+// it), also one whose making ended half-way, and zeroes the record.
+void allocate_context(PathContext* ctx);
+void allocate_path_context(PathContext* ctx);
+void free_context(PathContext* ctx);
+// Stores the condition as path[ctx->count], on the thread the context
+// belongs to, growing the path by 100 entries when it is full (each new
+// entry with a bit set of (max_discr_val >> 3) + 1 bytes); bits, when not
+// null, gives the set's value_bits_bytes(att) bytes.
+void store_path_condition(int att, int branch, float threshold, const std::uint8_t* bits,
+                          PathContext* ctx);
 
 extern PathContext* worker_contexts;  // worker_count records, one per worker
 extern PathContext* main_context;     // the main thread's (preliminaries, record writer)
@@ -356,8 +378,6 @@ void expand_subset_node(int first, int last, int depth, SubsetNode* parent, int 
 // counts it takes as scratch.
 void deepen_subset_tree(int depth, SubsetNode** slot, SubsetNode* parent, int branch, PathContext* ctx);
 void rebuild_condition_path(const SubsetNode* node, int branch, PathContext* ctx);
-void store_path_condition(int att, int branch, float threshold, const std::uint8_t* bits,
-                          PathContext* ctx);
 int partition_by_condition(int att, int branch, int first, int last, float threshold,
                            const std::uint8_t* bits);
 int move_missing_to_front(int att, int first, int last);

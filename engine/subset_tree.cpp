@@ -34,8 +34,6 @@
 
 namespace {
 
-constexpr int PATH_STEP = 100;
-
 ConditionKind kind_of(int att) { return condition_kind(att, target_att); }
 
 // Moves the cases of first..last that satisfy `meets` to the front, in
@@ -317,25 +315,6 @@ void rebuild_condition_path(const SubsetNode* node, int branch, PathContext* ctx
     store_path_condition(node->split_att, branch, node->threshold, node->subset_bits, ctx);
     ctx->att_uses[node->split_att] += 1;
     ctx->count += 1;
-}
-
-void store_path_condition(int att, int branch, float threshold, const std::uint8_t* bits,
-                          PathContext* ctx) {
-    if (ctx->count >= ctx->path_capacity) {
-        const int capacity = ctx->path_capacity + PATH_STEP;
-        ctx->path = realloc_array(ctx->path, static_cast<std::uint64_t>(capacity));
-        for (int i = ctx->path_capacity; i < capacity; i++) {
-            ctx->path[i] = PathCondition{};
-            ctx->path[i].value_bits =
-                calloc_array<std::uint8_t>(static_cast<std::uint64_t>((max_discr_val >> 3) + 1));
-        }
-        ctx->path_capacity = capacity;
-    }
-    PathCondition& pc = ctx->path[ctx->count];
-    pc.att = att;
-    pc.branch = branch;
-    pc.threshold = threshold;
-    if (bits) std::memcpy(pc.value_bits, bits, static_cast<std::size_t>(value_bits_bytes(att)));
 }
 
 int partition_by_condition(int att, int branch, int first, int last, float threshold,

@@ -95,7 +95,9 @@ void reserve_depth(int depth) {
     depth_table_capacity = capacity;
 }
 
-void make_tables() {
+// The tables of the record application, for the attribute tables the
+// header reader made.
+void make_record_tables() {
     for (int a = 1; a <= max_att; a++) {
         if (is_discrete_att(a) && !is_ignored_att(a) && max_att_val[a] > max_discr_val) {
             max_discr_val = max_att_val[a];
@@ -103,7 +105,6 @@ void make_tables() {
     }
     const std::uint64_t set_bytes = static_cast<std::uint64_t>(max_discr_val >> 3) + 1;
     const std::uint64_t codes = static_cast<std::uint64_t>(max_discr_val) + 1;
-    const std::uint64_t atts = static_cast<std::uint64_t>(max_att) + 1;
     condition_bits_buffer = calloc_array<std::uint8_t>(set_bytes);
     value_score = calloc_array<float>(codes);
     depth_table_capacity = DEPTH_TABLE_FIRST;
@@ -111,15 +112,10 @@ void make_tables() {
     // Made by the header reader with the other attribute run tables.
     for (int a = 1; a <= max_att; a++) has_na[a] = 1;
     inspection_context = calloc_array<PathContext>(1);
-    inspection_context->count = -1;
-    inspection_context->att_uses = calloc_array<int>(atts);
-    inspection_context->allowed_values = calloc_array<std::uint8_t>(codes);
+    allocate_path_context(inspection_context);
     caveats = calloc_array<Caveat>(static_cast<std::uint64_t>(max_att));
     for (int i = 0; i < max_att; i++) caveats[i].value_bits = calloc_array<std::uint8_t>(set_bytes);
     caveat_count = 0;
-    open_anomaly_descriptions();
-    target_started = false;
-    start_reading_records();
 }
 
 // ---- records 1 to 3 ---------------------------------------------------------------
@@ -372,7 +368,10 @@ void apply_continuous_test() {
 }  // namespace
 
 void apply_saved_analysis() {
-    make_tables();
+    make_record_tables();
+    open_anomaly_descriptions();
+    target_started = false;
+    start_reading_records();
     for (;;) {
         stop_run_if_requested();
         switch (read_record_type()) {
@@ -419,13 +418,8 @@ void release_record_tables() {
         free_table(caveats);
     }
     caveat_count = 0;
-    // The path part of the context: every entry's bit set up to its
-    // capacity, not only the entries in use.
-    if (PathContext* ctx = inspection_context) {
-        std::free(ctx->allowed_values);
-        std::free(ctx->att_uses);
-        for (int i = 0; i < ctx->path_capacity; i++) std::free(ctx->path[i].value_bits);
-        std::free(ctx->path);
+    if (inspection_context) {
+        free_context(inspection_context);
         free_table(inspection_context);
     }
 }

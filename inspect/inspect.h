@@ -40,7 +40,9 @@ extern float* value_score;
 extern int* depth_last_case;
 extern int depth_table_capacity;
 // The condition path of the records read (path, count, att_uses and the
-// description scratch allowed_values; none of the split scratch).
+// description scratch allowed_values; none of the split scratch). The
+// record is apply_records.cpp's; its blocks are made by
+// allocate_path_context and freed by free_context (engine/).
 extern PathContext* inspection_context;
 // max_att entries (the checker writes at most one caveat per attribute);
 // caveat_count of them belong to the current test record.

@@ -1,8 +1,6 @@
 // The console checker: options, then the data set, the check and the
 // report (check_data_set, which the workbench's check run shares).
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/number_parse.h"
 #include "platform/platform.h"
@@ -145,8 +143,7 @@ void check_data_set(double start_time) {
         }
     }
 
-    saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(max_case) + 1);
-    if (max_case >= 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
+    keep_case_order();
 
     PoolStopper pool_stopper;
     set_progress_phase(PHASE_PRELIMINARIES);
@@ -156,9 +153,7 @@ void check_data_set(double start_time) {
     if (save_analysis) switch_analysis_file(".sift", true);
     check_all_attributes();
 
-    std::free(cases);
-    cases = saved_case_order;
-    saved_case_order = nullptr;
+    restore_case_order();
 
     report_anomalies();
 

@@ -3,9 +3,6 @@
 //
 // The floating-point mode stays as the process started: the checker's
 // flush-to-zero setting is not the inspector's.
-#include <cstdlib>
-#include <cstring>
-
 #include "platform/number_parse.h"
 #include "run/run.h"
 
@@ -70,15 +67,12 @@ void inspect_data_set(double start_time) {
     out_printf("Read %d cases (%d attributes) from %s.cases\n", max_case + 1, max_att, file_stem);
     last_data_case = max_case;
 
-    saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(max_case + 1));
-    if (max_case >= 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
+    keep_case_order();
 
     set_progress_phase(PHASE_CHECKING);
     apply_saved_analysis();
 
-    std::free(cases);
-    cases = saved_case_order;
-    saved_case_order = nullptr;
+    restore_case_order();
 
     report_anomalies();
     out_printf("\n\nTime: %.1f secs\n", get_time_seconds() - start_time);

@@ -434,14 +434,11 @@ std::int32_t int_entry(const char* entry, std::int32_t low, std::int32_t high) {
     return value;
 }
 
-void make_tables(int n) {
-    const std::uint64_t entries = static_cast<std::uint64_t>(n) + 1;
+// atts: the attribute tables and the attribute run tables for n
+// attributes, zeroed.
+void make_header_tables(int n) {
+    create_attribute_tables(n + 1);
     max_att = n;
-    att_name = calloc_array<char*>(entries);
-    special_status = calloc_array<std::uint8_t>(entries);
-    att_def = calloc_array<DefinitionElement*>(entries);
-    att_value_name = calloc_array<char**>(entries);
-    max_att_val = calloc_array<int>(entries);
     create_attribute_run_tables();
     label_att = 0;
 }
@@ -674,7 +671,7 @@ void read_analysis_header(const char* suffix) {
             break;
         case KEY_ATTS:
             if (reading.tables_made) refuse_analysis_entry("atts");
-            make_tables(int_entry("atts", 0, MAX_HEADER_ATTS));
+            make_header_tables(int_entry("atts", 0, MAX_HEADER_ATTS));
             reading.tables_made = true;
             break;
         case KEY_ATT:

@@ -427,6 +427,33 @@ TEST_F(AnalysisHeader, AcceptedVariants) {
     }
 }
 
+// atts sizes the attribute tables, attributes 0..atts: a header read whole
+// and one refused after its first attribute, whose later entries are still
+// null and release with it.
+TEST_F(AnalysisHeader, AttsSizesTheAttributeTables) {
+    struct Case {
+        const char* bytes;
+        int atts;
+        int read;  // attributes whose line was read
+        bool refused;
+    };
+    const Case cases[] = {
+        {"atts=\"0\"\nminabnorm=\"8\"\n0\n", 0, 0, false},
+        {"atts=\"1\"\natt=\"x\" sstat=\"0\"\nminabnorm=\"8\"\n0\n", 1, 1, false},
+        {"atts=\"2\"\natt=\"x\" sstat=\"0\"\natt=\"y\" sstat=\"0\"\nminabnorm=\"8\"\n0\n", 2, 2, false},
+        {"atts=\"4\"\natt=\"x\" sstat=\"0\"\nminabnorm=\"8\"\n0\n", 4, 1, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(load_failure(c.bytes) != "", c.refused) << c.bytes;
+        EXPECT_EQ(max_att, c.atts) << c.bytes;
+        EXPECT_EQ(attribute_table_entries(), c.atts + 1) << c.bytes;
+        EXPECT_EQ(att_name[0], nullptr);
+        for (int a = 1; a <= c.atts; a++) EXPECT_EQ(att_name[a] != nullptr, a <= c.read) << a;
+        release_run_tables();
+        EXPECT_EQ(unreleased_run_step(), nullptr) << c.bytes;
+    }
+}
+
 TEST_F(AnalysisHeader, CorruptHeadersAreMessage30NamingTheEntry) {
     const std::string start = "id=\"Quorvex 2.02 2024-03-07\"\natts=\"2\"\natt=\"x\" sstat=\"0\"\n";
     const std::string second = "att=\"y\" sstat=\"0\" elts=\"p\",\"q\"\n";

@@ -25,11 +25,7 @@ public:
 
     explicit DefinitionTables(const std::vector<TestDeclaration>& atts) {
         reset_data_tables();
-        att_name = static_cast<char**>(std::calloc(CAPACITY, sizeof(char*)));
-        special_status = static_cast<std::uint8_t*>(std::calloc(CAPACITY, 1));
-        max_att_val = static_cast<int*>(std::calloc(CAPACITY, sizeof(int)));
-        att_value_name = static_cast<char***>(std::calloc(CAPACITY, sizeof(char**)));
-        att_def = static_cast<DefinitionElement**>(std::calloc(CAPACITY, sizeof(DefinitionElement*)));
+        create_attribute_tables(CAPACITY);
         for (const TestDeclaration& a : atts) declare(a);
     }
 

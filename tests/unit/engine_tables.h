@@ -25,12 +25,8 @@ struct TestAttribute {
 // Fills the attribute tables and allocates one record per row; a row gives
 // each attribute's cell (use cont() and code() below).
 inline void build_tables(const std::vector<TestAttribute>& atts, const std::vector<std::vector<AttValue>>& rows) {
+    create_attribute_tables(static_cast<int>(atts.size()) + 1);
     max_att = static_cast<int>(atts.size());
-    att_name = static_cast<char**>(std::calloc(max_att + 1, sizeof(char*)));
-    special_status = static_cast<std::uint8_t*>(std::calloc(max_att + 1, 1));
-    max_att_val = static_cast<int*>(std::calloc(max_att + 1, sizeof(int)));
-    att_value_name = static_cast<char***>(std::calloc(max_att + 1, sizeof(char**)));
-    att_def = static_cast<DefinitionElement**>(std::calloc(max_att + 1, sizeof(DefinitionElement*)));
     max_discr_val = 3;
     for (int a = 1; a <= max_att; a++) {
         const TestAttribute& t = atts[a - 1];
@@ -69,14 +65,11 @@ inline void run_check(int workers, bool save = false) {
     worker_count = workers;
     save_analysis = save;
     description_count = 0;
-    saved_case_order = static_cast<CaseRecord*>(std::calloc(max_case + 1, sizeof(CaseRecord)));
-    std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
+    keep_case_order();
     prepare_checking();
     create_thread_pool();
     if (save) switch_analysis_file(".sift", true);
     check_all_attributes();
-    std::free(cases);
-    cases = saved_case_order;
-    saved_case_order = nullptr;
+    restore_case_order();
     stop_thread_pool();
 }

@@ -3,7 +3,6 @@
 // its tables freed.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "run/run.h"
@@ -46,8 +45,7 @@ TEST_F(ReleaseRunTables, ReleasesWhatARunEndedByADamagedRecordLeft) {
     error_count = 0;
     switch_analysis_file(".sift", false);
     read_cases(open_stem_file(".cases", "r"), true);
-    saved_case_order = calloc_array<CaseRecord>(static_cast<std::uint64_t>(max_case + 1));
-    std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * (max_case + 1));
+    keep_case_order();
     bool ended = false;
     try {
         apply_saved_analysis();
