@@ -111,22 +111,6 @@ void close_results_window() {
     if (results_window) DestroyWindow(results_window);
 }
 
-HFONT create_report_font(HDC dc, int tenths, bool underline) {
-    const int saved = SaveDC(dc);
-    SetGraphicsMode(dc, GM_ADVANCED);
-    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    POINT height = {0, font_device_height(GetDeviceCaps(dc, LOGPIXELSY), tenths)};
-    DPtoLP(dc, &height, 1);
-    LOGFONTA font = {};
-    font.lfHeight = font_height_of_logical(height.y);
-    font.lfUnderline = underline ? 1 : 0;
-    std::strcpy(font.lfFaceName, REPORT_FONT_FACE);
-    HFONT created = CreateFontIndirectA(&font);
-    RestoreDC(dc, saved);
-    return created;
-}
 
 void show_allocation_box() {
     MessageBoxA(nullptr, "Cannot allocate sufficient memory", "Fatal Error", MB_ICONHAND | MB_OK);

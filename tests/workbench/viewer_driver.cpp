@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "driver_support.h"
-#include "workbench/logic/workbench_logic.h"
+#include "workbench/workbench.h"
 
 using namespace driver;
 
@@ -48,22 +48,10 @@ std::string shots;
 std::string program_folder;  // the workbench's, with quorvex.exe and the probe
 UINT rtf_format = 0;
 
-// The text metrics of the report font on a device, made as the workbench
-// makes it: its face in tenths of a point by the font rule, from the
-// device's vertical resolution.
+// The text metrics of the report font on a device, made by the
+// workbench's own create_report_font (linked in from the workbench).
 TEXTMETRICA report_font_metrics(HDC dc, int tenths) {
-    const int saved = SaveDC(dc);
-    SetGraphicsMode(dc, GM_ADVANCED);
-    ModifyWorldTransform(dc, nullptr, MWT_IDENTITY);
-    SetViewportOrgEx(dc, 0, 0, nullptr);
-    SetWindowOrgEx(dc, 0, 0, nullptr);
-    POINT height = {0, font_device_height(GetDeviceCaps(dc, LOGPIXELSY), tenths)};
-    DPtoLP(dc, &height, 1);
-    LOGFONTA font = {};
-    font.lfHeight = font_height_of_logical(height.y);
-    lstrcpyA(font.lfFaceName, REPORT_FONT_FACE);
-    RestoreDC(dc, saved);
-    HFONT f = CreateFontIndirectA(&font);
+    HFONT f = create_report_font(dc, tenths, false);
     HGDIOBJ old = SelectObject(dc, f);
     TEXTMETRICA tm = {};
     GetTextMetricsA(dc, &tm);
