@@ -25,10 +25,7 @@ protected:
         std::vector<std::vector<AttValue>> cells;
         for (const Row& r : rows) cells.push_back({cont(1), code(r.c), r.z});
         build_tables({{"t"}, {"c", 3, 0, {"a", "b"}}, {"z"}}, cells);
-        worker_count = 1;
-        save_analysis = 1;
-        prepare_checking();
-        create_thread_pool();
+        set_up_check(1, 1);
         target_att = 1;
         main_context->count = 0;  // a path: caveats apply
         main_context->text_length = 0;

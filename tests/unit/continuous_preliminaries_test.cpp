@@ -28,10 +28,7 @@ Screening screen(const std::vector<AttValue>& cells) {
     std::vector<std::vector<AttValue>> rows;
     for (AttValue c : cells) rows.push_back({c});
     build_tables({{"x"}}, rows);
-    worker_count = 1;
-    save_analysis = 1;
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(1, 1);
     start_check_driver();
     target_att = 1;
     // The records go to an analysis file of their own, opened as a check

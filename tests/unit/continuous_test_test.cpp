@@ -14,10 +14,7 @@ std::string whole_data_record(const std::vector<float>& values) {
     std::vector<std::vector<AttValue>> rows;
     for (float v : values) rows.push_back({cont(v)});
     build_tables({{"x"}}, rows);
-    worker_count = 1;
-    save_analysis = 1;
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(1, 1);
     start_check_driver();
     target_att = 1;
     const int first = start_screening();

@@ -18,10 +18,7 @@ protected:
                       {"y"}},
                      {{cont(1), code(2), code(2), cont(1)}});
         target_att = 4;
-        worker_count = 1;
-        save_analysis = 0;
-        prepare_checking();
-        create_thread_pool();
+        set_up_check(1, 0);
         ctx = main_context;
         std::memset(ctx->att_uses, 0, sizeof(int) * (max_att + 1));
         ctx->count = 0;

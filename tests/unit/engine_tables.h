@@ -55,6 +55,15 @@ inline void build_tables(const std::vector<TestAttribute>& atts, const std::vect
     }
 }
 
+// The run set-up of a check over the tables and its worker pool, as the
+// check road makes them, with the given workers and saving.
+inline void set_up_check(int workers, bool save) {
+    worker_count = workers;
+    save_analysis = save;
+    prepare_checking();
+    create_thread_pool();
+}
+
 inline AttValue cont(float v) { return float_to_bits(v); }
 inline AttValue code(int c) { return static_cast<AttValue>(c); }
 
@@ -62,12 +71,8 @@ inline AttValue code(int c) { return static_cast<AttValue>(c); }
 // off unless asked; the cases end in input order and the run tables stay
 // for the report (the test's reset frees them).
 inline void run_check(int workers, bool save = false) {
-    worker_count = workers;
-    save_analysis = save;
-    description_count = 0;
     keep_case_order();
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(workers, save);
     if (save) switch_analysis_file(".sift", true);
     check_all_attributes();
     restore_case_order();

@@ -70,10 +70,7 @@ TEST_F(SortCasesByAttribute, OrderOfThePlainQuicksortForAnyWorkerCount) {
     for (int workers : {1, 8}) {
         build_tables({{"x"}}, rows);
         const std::vector<CaseRecord> as_read(cases, cases + max_case + 1);
-        worker_count = workers;
-        save_analysis = 0;
-        prepare_checking();
-        create_thread_pool();
+        set_up_check(workers, 0);
         sort_cases_by_attribute(0, max_case, 1);
         EXPECT_EQ(case_order(as_read), expected_order) << workers << " workers";
         // An all-equal range keeps its order.
@@ -119,10 +116,7 @@ TEST_F(TestBranches, SplitByValueInTheOrderOfThePlainPartitions) {
         }
         build_tables({{"t", 3}, {"v", 7}}, rows);
         const std::vector<CaseRecord> as_read(cases, cases + max_case + 1);
-        worker_count = 1;
-        save_analysis = 0;
-        prepare_checking();
-        create_thread_pool();
+        set_up_check(1, 0);
         target_att = 1;
         min_subset_discrete = INT_MAX;  // no branch is tested: only the partition moves cases
         set_working_values(0, max_case);

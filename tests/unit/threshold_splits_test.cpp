@@ -71,10 +71,7 @@ ScanResult scan_with(int workers, int band) {
         rows.push_back({code(t), noise == 99 ? NA_VALUE_BITS : cont(static_cast<float>(x))});
     }
     build_tables({{"t", 11}, {"x"}}, rows);
-    worker_count = workers;
-    save_analysis = 0;
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(workers, 0);
     target_att = 1;
     has_na[2] = 1;
     min_subset_discrete = 70;

@@ -31,10 +31,7 @@ class WorkerPool : public RunStateTest {};
 // them must still run, and the pass must end.
 TEST_F(WorkerPool, NoTaskIsLostPastTheSemaphoreMaximum) {
     build_tables({{"x"}}, {{cont(1)}, {cont(2)}});
-    worker_count = 1;
-    save_analysis = 0;
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(1, 0);
     start_check_driver();
     target_att = 1;
     GateSink sink;
@@ -76,10 +73,7 @@ void late_outer_job(void* argument) {
 
 TEST_F(WorkerPool, OwnerRunsAJobQueuedWhileItWaits) {
     build_tables({{"x"}}, {{cont(1)}, {cont(2)}});
-    worker_count = 2;
-    save_analysis = 0;
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(2, 0);
     JobGroup group;
     LateJob late{&group};
     std::atomic<bool> finished{false};
@@ -129,10 +123,7 @@ void failing_job_second(void*) {
 
 TEST_F(WorkerPool, JobGroupRaisesItsFirstFailure) {
     build_tables({{"x"}}, {{cont(1)}, {cont(2)}});
-    worker_count = 1;
-    save_analysis = 0;
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(1, 0);
     error_count = 0;
     CapturedOutput out;
     GateJob gate;
@@ -175,10 +166,7 @@ TEST_F(WorkerPool, WorkersFailuresAreRaisedByTheMainThreadAfterThePass) {
         std::vector<std::vector<AttValue>> rows;
         for (int i = 0; i < 80; i++) rows.push_back({cont(static_cast<float>(i % 7))});
         build_tables({{"x"}}, rows);
-        worker_count = 4;
-        save_analysis = 0;
-        prepare_checking();
-        create_thread_pool();
+        set_up_check(4, 0);
         start_check_driver();
         target_att = 1;
         set_working_values(0, max_case);
@@ -209,10 +197,7 @@ TEST_F(WorkerPool, StartingAPoolOverALiveOneIsRefused) {
     std::vector<std::vector<AttValue>> rows;
     for (int i = 0; i < 80; i++) rows.push_back({cont(static_cast<float>(i % 7))});
     build_tables({{"x"}}, rows);
-    worker_count = 2;
-    save_analysis = 0;
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(2, 0);
     PathContext* const contexts = worker_contexts;
     EXPECT_THROW(create_thread_pool(), std::logic_error);
     EXPECT_EQ(worker_contexts, contexts);
