@@ -4,8 +4,8 @@
 // context, the console option scanner and banner, the token reader, the
 // `.names` reader with its definitions, the case reader and the date and
 // time encodings. It sits directly on platform/ and is read by every later
-// stage (engine/, sift/, inspect/, workbench/); it never includes a header of
-// those folders nor a system header of its own.
+// stage (sift/, engine/, inspect/, report/, run/, workbench/); it never
+// includes a header of those folders nor a system header of its own.
 //
 // The tables are globals, filled by the reader of one stage and read by all
 // later ones. Unless a comment says otherwise they are written only by the
@@ -303,10 +303,16 @@ void check_option_range(double value, double low, double high);
 // option log.
 enum class EchoedOption { filtering_level, max_conditions, max_reported, no_analysis_saved, case_numbers_saved };
 
+// The heading above the echo lines.
+constexpr const char* OPTION_ECHO_HEADING = "\n    Options:\n";
+
 // The line that echoes option set to value, as the console programs write
 // it when they read the option: the level as a percent ("%g"), the counts
 // as integers, the two switches with no value.
 std::string option_echo_line(EchoedOption option, double value);
+// The line of an option with a value shown as value_text: a level beyond
+// even the double range, as it was typed.
+std::string option_echo_text(EchoedOption option, const char* value_text);
 // Writes that line to the run's output.
 void echo_option(EchoedOption option, double value);
 // The lines of the options that a check (check) or else an inspection takes
@@ -657,7 +663,8 @@ extern int max_case;                 // the last case (-1: none); while reading,
 extern CaseRecord* saved_case_order; // [0..max_case] the pointers in the order read, kept by the
                                      //   run before the check or the record application
                                      //   (keep_case_order); the driver copies it back into `cases`
-                                     //   for every target, and the run makes it `cases` again
+                                     //   for every target (reorder_cases_as_kept), and the run
+                                     //   makes it `cases` again
                                      //   before the report (restore_case_order)
 extern int last_data_case;           // the last case from .data (later ones came from .test), set
                                      //   by the run; read by the report and the .list
@@ -698,8 +705,10 @@ void release_last_case_record();
 // saved_case_order, a new block (an earlier copy is released first);
 // restore_case_order makes that copy the case array, freeing the reordered
 // one, and leaves saved_case_order null. A run that ends between the two
-// leaves both arrays to free_cases.
+// leaves both arrays to free_cases. reorder_cases_as_kept puts `cases` back
+// in the kept order and keeps the copy (the check does so for every target).
 void keep_case_order();
+void reorder_cases_as_kept();
 void restore_case_order();
 
 // ---------------------------------------------------------------------------

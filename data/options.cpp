@@ -62,7 +62,7 @@ namespace {
 enum class EchoValue { none, percent, integer };
 
 struct OptionEcho {
-    const char* line;      // the line's format: one "%g" for a percent, one "%d" for an integer
+    const char* line;      // the line's format: one "%s" for a percent's number, one "%d" for an integer
     EchoValue value;
     bool inspection;       // the inspector takes the option too (every option is the checker's)
     double (*setting)();   // the option's setting as a run takes it
@@ -71,7 +71,7 @@ struct OptionEcho {
 
 // Indexed by EchoedOption.
 constexpr std::array<OptionEcho, 5> option_echoes = {{
-    {"\tFiltering level %g%%\n", EchoValue::percent, false,
+    {"\tFiltering level %s%%\n", EchoValue::percent, false,
      [] { return static_cast<double>(filtering_level); }, START_FILTERING_LEVEL},
     {"\tMaxium %d conditions in description\n", EchoValue::integer, false,
      [] { return static_cast<double>(max_conditions); }, START_MAX_CONDITIONS},
@@ -89,7 +89,7 @@ static_assert(option_echoes.size() == static_cast<std::size_t>(EchoedOption::cas
 // checks them here: the value's conversion, and no other.
 constexpr bool echo_format_fits(const OptionEcho& echo) {
     const std::string_view line = echo.line;
-    const std::string_view conversion = echo.value == EchoValue::percent   ? "%g%%"
+    const std::string_view conversion = echo.value == EchoValue::percent   ? "%s%%"
                                         : echo.value == EchoValue::integer ? "%d"
                                                                            : "";
     return std::count(line.begin(), line.end(), '%') == std::count(conversion.begin(), conversion.end(), '%') &&
@@ -102,11 +102,15 @@ static_assert(std::all_of(option_echoes.begin(), option_echoes.end(), echo_forma
 std::string option_echo_line(EchoedOption option, double value) {
     const OptionEcho& echo = option_echoes[static_cast<std::size_t>(option)];
     switch (echo.value) {
-    case EchoValue::percent: return platform::format_text(echo.line, value);
+    case EchoValue::percent: return option_echo_text(option, platform::format_text("%g", value).c_str());
     case EchoValue::integer: return platform::format_text(echo.line, static_cast<int>(value));
     case EchoValue::none: break;
     }
     return echo.line;
+}
+
+std::string option_echo_text(EchoedOption option, const char* value_text) {
+    return platform::format_text(option_echoes[static_cast<std::size_t>(option)].line, value_text);
 }
 
 void echo_option(EchoedOption option, double value) {
@@ -158,10 +162,11 @@ int get_next_option(int argc, char** argv, const char* options) {
 
 int next_console_option(int argc, char** argv, const char* options, const char* usage) {
     for (;;) {
+        const bool first_word = option_index == 1;
         const int option = get_next_option(argc, argv, options);
         if (option == 0) return 0;
         // The heading comes with the command line's first word.
-        if (option_word == argv[1]) out_text("\n    Options:\n");
+        if (first_word) out_text(OPTION_ECHO_HEADING);
         switch (option) {
         case 'f':
             file_stem = option_argument;

@@ -111,6 +111,11 @@ void keep_case_order() {
     if (n > 0) std::memcpy(saved_case_order, cases, sizeof(CaseRecord) * static_cast<std::size_t>(n));
 }
 
+void reorder_cases_as_kept() {
+    if (max_case >= 0)
+        std::memcpy(cases, saved_case_order, sizeof(CaseRecord) * static_cast<std::size_t>(max_case + 1));
+}
+
 void restore_case_order() {
     std::free(cases);
     cases = saved_case_order;

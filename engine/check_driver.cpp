@@ -9,7 +9,6 @@
 // the attribute under test from it. Between two top-level pushes no task
 // runs, so everything here outside push_subset_task is single-threaded.
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 #include "engine/engine.h"
@@ -69,8 +68,7 @@ void cut_tails(int& g, int& j) {
 
 void check_attribute() {
     report_progress(-target_att);
-    if (max_case >= 0)
-        std::memcpy(cases, saved_case_order, sizeof(CaseRecord) * static_cast<std::size_t>(max_case + 1));
+    reorder_cases_as_kept();
     int g = has_missing[target_att] ? move_missing_to_front(target_att, 0, max_case) : 0;
     int j = max_case;
     const bool continuous = is_continuous_att(target_att);

@@ -345,8 +345,8 @@ struct SubsetNode {
     int alt_att;                    // the best split attribute already on the path, kept where
                                     //   the node chose a new one; 0 when none
     float alt_threshold;            // the alternative's threshold (threshold or ordered kind)
-    std::uint8_t* alt_subset_bits;  // own copy of the alternative's bit set when the target is
-                                    //   continuous and alt_att has more than 3 codes, else null
+    std::uint8_t* alt_subset_bits;  // own copy of the alternative's bit set when alt_att is of the
+                                    //   subset kind, else null
     SubsetNode** branches;          // branch_count + 1 entries, index 0 unused; entry b the child
                                     //   of branch b, null when the branch had no case or its task
                                     //   made no node; null for a leaf

@@ -7,18 +7,9 @@
 // reorder only that range, and a child's range lies inside its parent's, so
 // concurrent tasks never share a position.
 //
-// Condition semantics, for the case's cell of attribute a (code = cell &
-// VALUE_CODE_MASK; a missing value meets no condition; for the continuous,
-// ordered and subset kinds N/A meets only branch 1):
-//
-//   kind of a      branch 1       branch 2 (left)      branch 3 (right)     branch > 3
-//   any            cell is N/A
-//   continuous                    value <= t (float)   value > t
-//   ordered                       code <= t + 0.1      code > t + 0.1
-//   subset kind                   bit code of s set    bit code of s clear
-//   single value                  code = 2             code = 3             code = branch
-//
-// The target itself is always read by the single-value rule.
+// Which cases meet a condition follows the kind of its attribute: the
+// table beside ConditionKind (data/data.h). The target itself is always
+// read by the single-value rule.
 //
 // Depth: the number of distinct attributes among the split attributes of a
 // task's path, plus the pass number. While depth >= max_conditions only
@@ -299,7 +290,7 @@ void expand_subset_node(int first, int last, int depth, SubsetNode* parent, int 
         if (alt.att >= 0) {
             node->alt_att = alt.att;
             node->alt_threshold = ctx->threshold[alt.att];
-            if (target_is_continuous() && max_att_val[alt.att] > 3)
+            if (kind_of(alt.att) == ConditionKind::subset)
                 node->alt_subset_bits = copy_bits(ctx->best_bits[alt.att], alt.att);
         }
     }

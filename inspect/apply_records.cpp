@@ -7,11 +7,11 @@
 // unusual by the checker's own saved statistics. The records, their fields
 // and the entry text that names each in message 30 are the table in
 // sift/sift.h, whose field readers read every field as the scanf conversion
-// named there would read it. The records end with record 0,
-// which the checker always writes alone on the last line: the end of the
-// file before it is message 30 "EOF", anything after the type 0 but its
-// line feed message 30 "0", and a record type that is not a number message
-// 30 "entry", as an unknown type is.
+// named there would read it. The records end with record 0, which the
+// checker always writes alone on the last line: the end of the file before
+// it is message 30 "EOF", anything after the type 0 but its line end
+// message 30 "0", and a record type that is not a number message 30
+// "entry", as an unknown type is.
 //
 // The file is outside input: beyond the grammar every number is checked
 // against what the checker can write and the tables can hold before it is

@@ -1,10 +1,10 @@
 // platform/: the one place that knows which operating system runs the code.
 //
-// Layering rule: everything above this folder (data/, engine/, sift/,
-// inspect/) includes only this header, the two number headers beside it and
-// release.h (which the build writes); none of them names an operating
-// system or includes a system header of its own for threads, clocks or
-// files. workbench/ may include <windows.h>.
+// Layering rule: everything above this folder (data/, sift/, engine/,
+// inspect/, report/, run/, apps/) includes only this header, the two number
+// headers beside it and release.h (which the build writes); none of them
+// names an operating system or includes a system header of its own for
+// threads, clocks or files. workbench/ may include <windows.h>.
 //
 // Implemented in platform_common.cpp (what both platforms share: the wall
 // clock and the floating-point mode) and once per platform in

@@ -38,7 +38,7 @@ void scan_checker_options(int argc, char** argv) {
             if (end == option_argument || *end != '\0') refuse_unrecognised_option(CHECKER_USAGE);
             if (!std::isfinite(level)) {
                 // Beyond even the double range: echoed and refused as its text.
-                out_printf("\tFiltering level %s%%\n", option_argument);
+                out_text(option_echo_text(EchoedOption::filtering_level, option_argument).c_str());
                 refuse_option_value(option_argument, 0, 100);
             }
             const float as_float = static_cast<float>(level);

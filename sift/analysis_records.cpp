@@ -272,10 +272,14 @@ int read_record_char() { return next_char(); }
 // The checker writes record 0 alone on the last line, followed only by its
 // line feed. Anything else on its line or after it (a record type turned
 // into 0, a second analysis appended) would leave tests unread while the
-// inspection passed for complete. A file whose line ends were turned into
-// CR LF reads as the one written, as its header and records do.
+// inspection passed for complete. What a copy of the file may have done to
+// its last line end is no content: a line end turned into CR LF (as the
+// header and the records read too), a missing line feed, a Ctrl-Z that a
+// Windows text copy appends.
 void read_end_record() {
     int c = next_char();
     if (c == '\r') c = next_char();
-    if (c != '\n' || next_char() != EOF) refuse_analysis_entry("0");
+    if (c == '\n') c = next_char();
+    if (c == 0x1A) c = next_char();
+    if (c != EOF) refuse_analysis_entry("0");
 }

@@ -101,7 +101,7 @@ char* unquote_token(char* text);
 // "%.8g" and "%.5f", "%x") and refuses a record that does not read with
 // message 30 naming the entry shown. The last record is always 0, alone on
 // the file's last line: a file that ends before it was cut short, and is
-// refused as entry "EOF"; anything after the 0 but its line feed is entry "0".
+// refused as entry "EOF"; anything after the 0 but its line end is entry "0".
 //
 //   type  name                     written as                        fields                                   entry
 //   0     REC_END                  "0\n"                             the end of the analysis; the end of the   "0"
@@ -182,8 +182,8 @@ void read_bit_set_field(int att, std::uint8_t* bits, const char* entry);
 // The next character, unread by any field (the caveat list is told by its
 // blanks).
 int read_record_char();
-// Record 0, once its type is read: nothing may follow but its line feed
-// (or CR LF).
+// Record 0, once its type is read: nothing may follow but its line end
+// (a line feed, CR LF, or none) and a Ctrl-Z.
 void read_end_record();
 // Message 30 naming entry, which ends the run: a header entry or a record
 // that does not read, or whose numbers do not fit what a check writes or

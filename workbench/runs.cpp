@@ -97,11 +97,11 @@ void run(RunKind kind, std::uintptr_t number) {
     try {
         if (check) check_run_body(start);
         else inspect_run_body(start);
-    } catch (const RunEnd&) {
+    } catch (...) {
         // A fatal message, the error limit, `.names` diagnostics, a Stop or
-        // an allocation failure: the report holds what was written.
-    } catch (const std::bad_alloc&) {
-        show_allocation_box();
+        // memory that ran out (the allocation box, through the run
+        // context's notice): the report holds what was written.
+        (void)run_end_status();
     }
     clean_up_run();
     if (report_write_failed) {

@@ -2,8 +2,9 @@
 // status bar and data-set panel; the option dialogs; the runs on a run
 // thread; the results viewer.
 //
-// Layering: this folder may include <windows.h>, data/, engine/, sift/,
-// inspect/ and workbench/logic/; no other folder includes it. The rules that
+// Layering: this folder may include <windows.h>, workbench/logic/ and the
+// folders below it (run/ and the stages it runs); no other folder includes
+// it but the workbench's test drivers. The rules that
 // need no window system live in workbench/logic/ so that the native tests
 // reach them; the files here apply them to windows.
 //

@@ -11,6 +11,9 @@ met another at the allocator got an arena of its own, reserving 64 MB of
 address space, and such checks ended with message 8 under some of these
 limits and not others, depending on the processor count.
 
+With fewer than two processors there is one worker, and the test reports
+itself skipped (77).
+
 Usage: address_space.py --bin BUILD --source TOP --scratch DIR
 """
 import argparse
@@ -25,6 +28,7 @@ import programs  # noqa: E402
 import run_fixture  # noqa: E402
 
 MB = 1 << 20
+SKIPPED = 77
 LIMITS = range(128 * MB, 1024 * MB + 1, 32 * MB)
 
 
@@ -32,13 +36,13 @@ def check(checker, folder, limit):
     def set_limit():
         if limit:
             resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-    done = subprocess.run(checker + ["-f", "set", "-r"], cwd=folder, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, stdin=subprocess.DEVNULL, preexec_fn=set_limit, timeout=300)
-    outputs = {"stdout": done.stdout}
+    status, out, err = programs.run(checker + ["-f", "set", "-r"], folder, os.path.join(folder, "run.stdout"),
+                                    os.path.join(folder, "run.stderr"), timeout=300, preexec_fn=set_limit)
+    outputs = {"stdout": out}
     for suffix in (".sift", ".list"):
         with open(os.path.join(folder, "set" + suffix), "rb") as f:
             outputs[suffix] = f.read()
-    return done.returncode, done.stderr, {n: run_fixture.normalise(n, d) for n, d in outputs.items()}
+    return status, err, {n: run_fixture.normalise(n, d) for n, d in outputs.items()}
 
 
 def main():
@@ -48,6 +52,11 @@ def main():
     ap.add_argument("--source", required=True)
     ap.add_argument("--scratch", required=True)
     args = ap.parse_args()
+    workers = min(len(os.sched_getaffinity(0)), 8)
+    if workers < 2:
+        # One worker never had an arena of its own to reserve.
+        print("one processor: nothing to compare; skipped")
+        return SKIPPED
     checker = programs.command(args, "quorvex")
     folder = os.path.abspath(args.scratch)
     shutil.rmtree(folder, ignore_errors=True)
@@ -66,8 +75,7 @@ def main():
             print("FAIL %d MB: status %d, %s" % (limit // MB, status,
                   "outputs differ" if outputs != reference else "outputs as without a limit"))
             print(outputs["stdout"].decode(errors="replace")[-300:])
-    print("%d of %d limits gave the complete check (%d workers)" %
-          (len(LIMITS) - failures, len(LIMITS), min(len(os.sched_getaffinity(0)), 8)))
+    print("%d of %d limits gave the complete check (%d workers)" % (len(LIMITS) - failures, len(LIMITS), workers))
     return 1 if failures else 0
 
 

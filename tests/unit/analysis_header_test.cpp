@@ -80,18 +80,11 @@ protected:
         fs::create_directories(dir_);
         stem_ = (dir_ / "set").string();
         file_stem = stem_.c_str();
-        error_count = 0;
-        saved_minabnorm_ = minabnorm;
-        saved_base_day_ = timestamp_base_day;
-        timestamp_base_day = 0;
     }
     void TearDown() override {
-        RunStateTest::TearDown();
         std::error_code ignored;
         fs::remove_all(dir_, ignored);
-        file_stem = "undefined";
-        minabnorm = saved_minabnorm_;
-        timestamp_base_day = saved_base_day_;
+        RunStateTest::TearDown();
     }
 
     std::string sift_path() const { return stem_ + ".sift"; }
@@ -138,8 +131,6 @@ protected:
 
     fs::path dir_;
     std::string stem_;
-    float saved_minabnorm_ = 0;
-    int saved_base_day_ = 0;
 };
 
 std::string after_first_line(const std::string& text) { return text.substr(text.find('\n') + 1); }

@@ -58,11 +58,7 @@ void build_node(bool continuous_target) {
 // for the split tabulation; the test's reset frees it.
 PathContext* tabulate_node(int workers, bool continuous_target) {
     build_node(continuous_target);
-    worker_count = workers;
-    save_analysis = 0;
-    max_conditions = 4;
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(workers, false);
     target_att = 1;
     set_working_values(0, max_case);
     tabulate_discrete_attributes(0, max_case, 0, main_context);

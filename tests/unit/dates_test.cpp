@@ -104,9 +104,10 @@ TEST_F(Dates, FormatTime) {
 }
 
 TEST_F(Dates, FormatValueByKind) {
-    reset_data_tables();
-    std::uint8_t status[5] = {0, SSTAT_TIMESTAMP, SSTAT_DATE, SSTAT_TIME, 0};
-    special_status = status;
+    create_attribute_tables(5);
+    max_att = 4;
+    const std::uint8_t status[5] = {0, SSTAT_TIMESTAMP, SSTAT_DATE, SSTAT_TIME, 0};
+    for (int a = 1; a <= 4; a++) special_status[a] = status[a];
     set_timestamp_base(2024);
     struct Case { float value; int att; const char* text; };
     const Case table[] = {
@@ -132,7 +133,6 @@ TEST_F(Dates, FormatValueByKind) {
         format_value(c.value, c.att, out);
         EXPECT_STREQ(out, c.text) << c.value;
     }
-    special_status = nullptr;
 }
 
 }  // namespace

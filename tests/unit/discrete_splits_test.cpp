@@ -25,11 +25,7 @@ struct Split {
 Split score_candidate(const std::vector<TestAttribute>& atts, const std::vector<std::vector<AttValue>>& rows,
                       bool test_branches = false) {
     build_tables(atts, rows);
-    worker_count = 1;
-    save_analysis = test_branches;
-    max_conditions = 4;
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(1, test_branches);
     start_check_driver();
     target_att = 1;
     PathContext* ctx = main_context;

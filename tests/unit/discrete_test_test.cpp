@@ -16,11 +16,8 @@ std::string discrete_record(int values, const std::vector<int>& codes, int first
     std::vector<std::vector<AttValue>> rows;
     for (int c : codes) rows.push_back({code(c)});
     build_tables({{"t", values, 0, {"a", "b", "c", "d", "e"}}}, rows);
-    worker_count = 1;
-    save_analysis = 1;
     minabnorm = 8;  // the ratio limit 1/64 of the tests below
-    prepare_checking();
-    create_thread_pool();
+    set_up_check(1, true);
     start_check_driver();
     target_att = 1;
     set_working_values(start_screening(), max_case);

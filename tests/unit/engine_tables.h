@@ -67,7 +67,7 @@ inline void set_up_check(int workers, bool save) {
 inline AttValue cont(float v) { return float_to_bits(v); }
 inline AttValue code(int c) { return static_cast<AttValue>(c); }
 
-// Runs the check on the tables as checker_main does, with saving switched
+// Runs the check on the tables as check_data_set does, with saving switched
 // off unless asked; the cases end in input order and the run tables stay
 // for the report (the test's reset frees them).
 inline void run_check(int workers, bool save = false) {

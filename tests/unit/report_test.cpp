@@ -20,13 +20,8 @@ protected:
                       {"district", 8, 0,
                        {"Northbridge", "Eastwood", "Westfield", "Southgate", "Riverside", "Hillcrest", "Lakeview"}}},
                      rows);
-        worker_count = 1;
-        save_analysis = 0;
-        save_case_numbers = 0;
-        max_reported = 0;
         file_stem = "report_test";
-        prepare_checking();
-        create_thread_pool();
+        set_up_check(1, false);
         target_att = 1;
         main_context->count = -1;
     }
@@ -115,8 +110,11 @@ TEST_F(ReportTest, SubsetMembersWrapAtSeventy) {
               "\t                 Riverside, Hillcrest, Lakeview} [Riverside]\n");
 }
 
+// A test of the report on tables an analysis header made.
+class Report : public RunStateTest {};
+
 // A logical target's unknown value is code 0, which has no name: "?".
-TEST(Report, LogicalTargetUnknownValuePrintsQuestionMark) {
+TEST_F(Report, LogicalTargetUnknownValuePrintsQuestionMark) {
     const std::string stem = std::string(QUORVEX_SOURCE_DIR) + "/tests/data/inspect_records/discrete";
     file_stem = stem.c_str();
     error_count = 0;
@@ -138,8 +136,6 @@ TEST(Report, LogicalTargetUnknownValuePrintsQuestionMark) {
     CapturedOutput out;
     report_anomalies();
     EXPECT_NE(out.text().find("\tok = ?  (40 cases, 36 `f')\n"), std::string::npos) << out.text();
-    release_run_tables();
-    file_stem = "undefined";
 }
 
 }  // namespace

@@ -142,11 +142,9 @@ protected:
         const fs::path examples = fs::path(QUORVEX_SOURCE_DIR) / "examples";
         fs::copy_file(examples / "hospital.names", folder_ / "hospital.names");
         fs::copy_file(examples / "hospital.data", folder_ / "hospital.data");
-        kept_ = current_check_settings();
         set_check_options(DEFAULT_CHECK_SETTINGS);
     }
     void TearDown() override {
-        set_check_options(kept_);
         run_context = RunContext{};
         std::error_code ignored;
         fs::remove_all(folder_, ignored);
@@ -208,7 +206,6 @@ protected:
 
     fs::path folder_;
     std::vector<std::string> stems_;
-    CheckSettings kept_{};
 };
 
 // Every table of a run is released at its end: each step of the run's

@@ -30,7 +30,7 @@ namespace {
 // first option.
 std::string option_log(bool check) {
     const std::string lines = changed_option_lines(check);
-    return lines.empty() ? lines : "\n    Options:\n" + lines;
+    return lines.empty() ? lines : OPTION_ECHO_HEADING + lines;
 }
 
 }  // namespace

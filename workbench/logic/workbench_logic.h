@@ -6,9 +6,8 @@
 // results viewer's rules: loading a report into coded lines, the scroll and
 // selection geometry, the rich text of a copy and the printed page.
 //
-// Layering: this folder includes data/, engine/engine.h, inspect/inspect.h
-// and platform/; it never includes <windows.h> or a header of workbench/
-// itself. The Win32 program (workbench/*.cpp) calls these functions and
+// Layering: this folder includes run/ and the folders below it; it never
+// includes <windows.h> or a header of workbench/ itself. The Win32 program (workbench/*.cpp) calls these functions and
 // owns every window; the runs' bodies live here too.
 #pragma once
 
