@@ -597,6 +597,12 @@ inline bool ordered_code_at_or_below(int code, float threshold) {
     return static_cast<double>(code) <= static_cast<double>(threshold) + 0.1;
 }
 
+// The highest code that ordered_code_at_or_below admits under a threshold,
+// which is never below 1 (the N/A code), so truncation is the floor.
+inline int highest_code_at_or_below(float threshold) {
+    return static_cast<int>(static_cast<double>(threshold) + 0.1);
+}
+
 // The index of the first of names[first..last] equal to text (exact,
 // case-sensitive), or first - 1 when there is none.
 int find_name(const char* text, char** names, int first, int last);

@@ -48,8 +48,8 @@ void describe_continuous_condition(int att, DescriptionCondition* dc, const Path
     });
 }
 
-// Code bounds: a threshold holds the highest code of the "<=" side (plus 0.1
-// or exactly), so "<=" gives that code and ">" the next one.
+// Code bounds: "<=" gives the highest code the threshold admits and ">" the
+// next one, as the cases were divided.
 void describe_ordered_condition(int att, DescriptionCondition* dc, const PathContext* ctx) {
     dc->att = att;
     int low = FIRST_VALUE_CODE;
@@ -59,8 +59,8 @@ void describe_ordered_condition(int att, DescriptionCondition* dc, const PathCon
             low = high = 1;
             return false;
         }
-        if (pc.branch == BRANCH_LEFT) high = static_cast<int>(pc.threshold);
-        else if (pc.branch == BRANCH_RIGHT) low = static_cast<int>(pc.threshold + 1.0);
+        if (pc.branch == BRANCH_LEFT) high = highest_code_at_or_below(pc.threshold);
+        else if (pc.branch == BRANCH_RIGHT) low = highest_code_at_or_below(pc.threshold) + 1;
         return true;
     });
     dc->low = static_cast<float>(low);

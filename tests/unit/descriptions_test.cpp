@@ -66,6 +66,27 @@ TEST_F(DescriptionTest, OrderedCodesFromThresholds) {
     EXPECT_EQ(d->conditions[0].kind, ConditionKind::ordered);
 }
 
+// The described codes of each side are exactly the codes the cases of that
+// side can hold: the checker's thresholds (a code, or a code + 0.1) and any
+// other a saved analysis may give, such as 3.95, which admits code 4.
+TEST_F(DescriptionTest, OrderedBoundsAreTheCodesEachSideHolds) {
+    for (const float t : {2.0f, 2.1f, 3.0999999f, 3.9f, 3.95f, 4.0f, 4.5f, 5.9f}) {
+        SCOPED_TRACE(t);
+        int last_left = 0;
+        for (int c = FIRST_VALUE_CODE; c <= max_att_val[2]; c++)
+            if (ordered_code_at_or_below(c, t)) last_left = c;
+        for (const int branch : {BRANCH_LEFT, BRANCH_RIGHT}) {
+            ctx->count = 0;
+            add(2, branch, t);
+            const AnomalyDescription* d = make();
+            ASSERT_EQ(d->condition_count, 1);
+            EXPECT_EQ(d->conditions[0].low, branch == BRANCH_LEFT ? FIRST_VALUE_CODE : last_left + 1);
+            EXPECT_EQ(d->conditions[0].high, branch == BRANCH_LEFT ? last_left : max_att_val[2]);
+            ctx->att_uses[2] = 0;
+        }
+    }
+}
+
 TEST_F(DescriptionTest, SubsetIsTheIntersectionInAttributeOrder) {
     add(3, BRANCH_LEFT, 0, {2, 3, 4});
     add(1, BRANCH_LEFT, 7);
