@@ -532,6 +532,13 @@ void create_attribute_tables(int entries);
 void grow_attribute_tables(int entries);
 // Entries each of the five tables holds; 0 once they are released.
 int attribute_table_entries();
+// att's value list: `slots` zeroed slots (codes 1..slots - 1; slot 0 is
+// unused or a "discrete N" limit) holding first_name as code 1, with
+// max_att_val 1. It is freed with the attribute tables.
+char** create_value_list(int att, int slots, const char* first_name = "N/A");
+// Copies name in as code max_att_val + 1, first growing the list, which
+// has `slots` slots, when the code would not fit.
+void append_value_name(int att, const char* name, int& slots);
 
 // Slot 0 of a "discrete N" value table holds N + 1, the largest code the
 // attribute may reach, stored as an integer in the pointer slot.

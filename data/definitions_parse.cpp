@@ -509,12 +509,10 @@ void read_definition(std::FILE* file) {
             parse_position = expression_end;
             report_type_error(0, "text value", ":=");
         } else if (whole == DefinitionValue::logical) {
-            max_att_val[max_att] = 3;
-            char** names = calloc_array<char*>(4);
-            att_value_name[max_att] = names;
-            names[1] = copy_text("??");
-            names[2] = copy_text("t");
-            names[3] = copy_text("f");
+            int slots = 4;
+            create_value_list(max_att, slots, "??");
+            append_value_name(max_att, "t", slots);
+            append_value_name(max_att, "f", slots);
         } else {
             max_att_val[max_att] = 0;
         }

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int TABLE_STEP = 100;  // attribute tables and value tables grow by this
+constexpr int TABLE_STEP = 100;  // attribute tables grow by this; value lists start with it
 
 // The largest "discrete N": the largest code, N + 1, must survive the mask
 // that every discrete cell passes through.
@@ -80,35 +80,22 @@ void add_attribute(const char* name) {
     att_name[att] = copy_text(name);
 }
 
-// Stores text as code max_att_val + 1 of a value list whose table has
-// capacity slots; grows the table before that code would pass its end.
-void add_listed_value(int att, const char* text, int& capacity) {
-    if (max_att_val[att] + 1 >= capacity) {
-        capacity += TABLE_STEP;
-        att_value_name[att] = realloc_array(att_value_name[att], static_cast<std::uint64_t>(capacity));
-    }
-    att_value_name[att][max_att_val[att] + 1] = copy_text(text);
-    max_att_val[att] += 1;
-}
-
 // value-list := value (',' value)*    the first token has been read
 void read_value_list(std::FILE* file, int att, const char* first, char* token) {
     int capacity = TABLE_STEP;
-    att_value_name[att] = calloc_array<char*>(static_cast<std::uint64_t>(capacity));
-    att_value_name[att][1] = copy_text("N/A");
-    max_att_val[att] = 1;
+    create_value_list(att, capacity);
     if (std::strncmp(first, "[ordered]", 9) == 0) {
         special_status[att] = SSTAT_ORDERED;
         first += 9;
         while (is_blank_char(static_cast<unsigned char>(*first))) first++;
     }
-    add_listed_value(att, first, capacity);
+    append_value_name(att, first, capacity);
     while (token_delimiter == ',') {
         if (!read_token(file, token, TOKEN_CAPACITY, ':')) {
             report_error(MessageCode::eof_in_attribute, att_name[att], "");
             break;
         }
-        add_listed_value(att, token, capacity);
+        append_value_name(att, token, capacity);
     }
     // Two values have no order worth keeping.
     if ((special_status[att] & SSTAT_ORDERED) && max_att_val[att] <= 3) special_status[att] = 0;
@@ -123,11 +110,7 @@ void read_discrete_limit(int att, const char* rest) {
         report_error(MessageCode::bad_discrete_count, att_name[att], "");
         limit = 0;  // the run ends after the file; no table is sized from a bad N
     }
-    char** table = calloc_array<char*>(static_cast<std::uint64_t>(limit) + 2);
-    att_value_name[att] = table;
-    set_value_table_limit(table, limit + 1);
-    table[1] = copy_text("N/A");
-    max_att_val[att] = 1;
+    set_value_table_limit(create_value_list(att, limit + 2), limit + 1);
 }
 
 bool is_attribute_list_heading(const char* name) {
@@ -191,10 +174,7 @@ void add_class_attribute(NameList& values) {
     add_attribute("class");
     const int att = max_att;
     const int n = values.count();
-    char** table = calloc_array<char*>(static_cast<std::uint64_t>(n) + 2);
-    att_value_name[att] = table;
-    table[1] = copy_text("N/A");
-    max_att_val[att] = 1;
+    char** table = create_value_list(att, n + 2);
     for (int i = 0; i < n; i++) {
         table[i + 2] = values.take(i);
         max_att_val[att] = i + 2;

@@ -13,7 +13,8 @@
 // frees them, and the readers and the roads that fill them go through its
 // routines. The attribute tables are made and grown for read_names and
 // the analysis-header reader (create_attribute_tables,
-// grow_attribute_tables); the attribute run tables (log_scale, has_na,
+// grow_attribute_tables), and so are the value lists inside them
+// (create_value_list, append_value_name); the attribute run tables (log_scale, has_na,
 // low_limit, high_limit, att_prec), what a check decides about each
 // attribute and an inspection reads back from the analysis, for the
 // check's set-up and the analysis-header reader
@@ -62,6 +63,9 @@ namespace {
 // Entries allocated in each of the five attribute tables; 0 while they are
 // released.
 int attribute_entries = 0;
+
+// Slots a value list grows by.
+constexpr int VALUE_LIST_STEP = 100;
 
 // table grown from old_entries to entries, the added entries zeroed at
 // once, so a growth that a later table's failure cuts short leaves no
@@ -183,6 +187,29 @@ void grow_attribute_tables(int entries) {
 }
 
 int attribute_table_entries() { return attribute_entries; }
+
+// The list is in place before its first name is copied, and max_att_val
+// counts a name only once it is stored: a copy that ends the run leaves
+// nothing that free_attribute_tables would miss or free twice.
+char** create_value_list(int att, int slots, const char* first_name) {
+    assert(slots >= 2);
+    max_att_val[att] = 0;
+    char** list = calloc_array<char*>(static_cast<std::uint64_t>(slots));
+    att_value_name[att] = list;
+    list[1] = copy_text(first_name);
+    max_att_val[att] = 1;
+    return list;
+}
+
+void append_value_name(int att, const char* name, int& slots) {
+    const int code = max_att_val[att] + 1;
+    if (code >= slots) {
+        grow_zeroed(att_value_name[att], slots, slots + VALUE_LIST_STEP);
+        slots += VALUE_LIST_STEP;
+    }
+    att_value_name[att][code] = copy_text(name);
+    max_att_val[att] = code;
+}
 
 void create_attribute_run_tables() {
     release_attribute_run_tables();

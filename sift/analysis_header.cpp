@@ -446,23 +446,13 @@ void make_header_tables(int n) {
 // A value list holding only code 1, "N/A"; the codes read follow it.
 void start_value_list(int a) {
     reading.value_capacity = LIST_GROWTH;
-    att_value_name[a] = calloc_array<char*>(static_cast<std::uint64_t>(reading.value_capacity));
-    att_value_name[a][1] = copy_text("N/A");
-    max_att_val[a] = 1;
+    create_value_list(a, reading.value_capacity);
 }
 
 void add_value_name(int a, const char* name) {
     // Codes share a cell with other bits: they must fit the code mask.
     if (max_att_val[a] >= static_cast<int>(VALUE_CODE_MASK)) refuse_analysis_entry("elts");
-    if (reading.value_capacity <= max_att_val[a] + 3) {
-        const int old_capacity = reading.value_capacity;
-        reading.value_capacity += LIST_GROWTH;
-        att_value_name[a] = realloc_array(att_value_name[a], static_cast<std::uint64_t>(reading.value_capacity));
-        std::memset(att_value_name[a] + old_capacity, 0,
-                    sizeof(char*) * static_cast<std::size_t>(LIST_GROWTH));
-    }
-    max_att_val[a] += 1;
-    att_value_name[a][max_att_val[a]] = copy_text(name);
+    append_value_name(a, name, reading.value_capacity);
 }
 
 // Checks made when an attribute's line is complete.

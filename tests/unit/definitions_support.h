@@ -35,16 +35,13 @@ public:
         const int att = ++max_att;
         att_name[att] = copy_text(a.name);
         if (a.kind == 'l' || a.kind == 'n') {
-            char** names = static_cast<char**>(std::calloc(16, sizeof(char*)));
-            names[1] = copy_text("N/A");
-            int code = 1;
-            for (const char* v : a.values) names[++code] = copy_text(v);
-            max_att_val[att] = code;
+            int slots = 16;
+            create_value_list(att, slots);
+            for (const char* v : a.values) append_value_name(att, v, slots);
             if (a.kind == 'n') {
                 special_status[att] = SSTAT_DISCRETE_N;
-                set_value_table_limit(names, 10);
+                set_value_table_limit(att_value_name[att], 10);
             }
-            att_value_name[att] = names;
         } else if (a.kind == 'd') {
             special_status[att] = SSTAT_DATE;
         } else if (a.kind == 't') {

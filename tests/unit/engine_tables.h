@@ -22,9 +22,11 @@ struct TestAttribute {
     std::vector<std::string> names;   // value names of codes 2.. (discrete)
 };
 
-// Fills the attribute tables and allocates one record per row; a row gives
-// each attribute's cell (use cont() and code() below).
+// Fills the attribute tables and allocates one record per row, through the
+// tables' owner, as the readers do; a row gives each attribute's cell (use
+// cont() and code() below). Cases held before are released first.
 inline void build_tables(const std::vector<TestAttribute>& atts, const std::vector<std::vector<AttValue>>& rows) {
+    free_cases();
     create_attribute_tables(static_cast<int>(atts.size()) + 1);
     max_att = static_cast<int>(atts.size());
     max_discr_val = 3;
@@ -35,20 +37,19 @@ inline void build_tables(const std::vector<TestAttribute>& atts, const std::vect
         max_att_val[a] = t.values;
         if (t.values > max_discr_val) max_discr_val = t.values;
         if (t.values) {
-            att_value_name[a] = static_cast<char**>(std::calloc(t.values + 1, sizeof(char*)));
-            att_value_name[a][1] = copy_text("N/A");
+            int slots = t.values + 1;
+            create_value_list(a, slots);
             for (int c = 2; c <= t.values; c++)
-                att_value_name[a][c] = copy_text(c - 2 < static_cast<int>(t.names.size()) ? t.names[c - 2].c_str() : "v");
+                append_value_name(a, c - 2 < static_cast<int>(t.names.size()) ? t.names[c - 2].c_str() : "v", slots);
         }
     }
     label_att = 0;
-    label_pool = nullptr;
     case_record_cells = max_att + 4;
     max_case = static_cast<int>(rows.size()) - 1;
     last_data_case = max_case;
-    cases = static_cast<CaseRecord*>(std::calloc(rows.size() + 1, sizeof(CaseRecord)));
+    cases = calloc_array<CaseRecord>(rows.size() + 1);
     for (std::size_t i = 0; i < rows.size(); i++) {
-        AttValue* r = static_cast<AttValue*>(std::calloc(case_record_cells, sizeof(AttValue)));
+        AttValue* r = alloc_case_record();
         for (int a = 1; a <= max_att; a++) r[a] = rows[i][a - 1];
         set_case_score(r, 1.0f);
         cases[i] = r;

@@ -84,10 +84,9 @@ TEST_F(AttributeTables, GrowingKeepsTheEntriesAndZeroesTheAdded) {
 TEST_F(AttributeTables, CreatingReleasesTheTablesHeld) {
     create_attribute_tables(10);
     fill_attributes(9);
-    att_value_name[2] = calloc_array<char*>(3);
-    att_value_name[2][1] = copy_text("N/A");
-    att_value_name[2][2] = copy_text("x");
-    max_att_val[2] = 2;
+    int slots = 3;
+    create_value_list(2, slots);
+    append_value_name(2, "x", slots);
     create_attribute_tables(3);
     EXPECT_EQ(max_att, 0);
     EXPECT_EQ(attribute_table_entries(), 3);
@@ -116,6 +115,21 @@ TEST_F(AttributeTables, NamesReaderGrowsByOneHundred) {
         EXPECT_EQ(attribute_table_entries(), c.entries) << c.declared << (c.class_values ? " and class" : "");
         expect_zeroed(max_att + 1, attribute_table_entries());
     }
+}
+
+// A value list grows past its slots with its names kept and the added
+// slots zeroed; code 1 is the name it was made with.
+TEST_F(AttributeTables, ValueListGrowsKeepingItsNames) {
+    create_attribute_tables(3);
+    max_att = 2;
+    int slots = 2;
+    create_value_list(2, slots, "??");
+    for (int v = 2; v <= 250; v++) append_value_name(2, numbered("v", v).c_str(), slots);
+    EXPECT_EQ(max_att_val[2], 250);
+    EXPECT_GT(slots, 250);
+    EXPECT_STREQ(att_value_name[2][1], "??");
+    for (int v = 2; v <= 250; v++) EXPECT_EQ(att_value_name[2][v], numbered("v", v)) << v;
+    for (int s = 251; s < slots; s++) EXPECT_EQ(att_value_name[2][s], nullptr) << s;
 }
 
 class CaseOrder : public RunStateTest {};

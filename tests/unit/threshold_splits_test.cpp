@@ -51,7 +51,7 @@ struct ScanResult {
     double split_info;
     float threshold;
     std::vector<int> best_counts;  // rows 1..3, codes 1..T
-    std::vector<CaseRecord> order;
+    std::vector<AttValue> x_order;  // x of each case, in the order the scan left them
     bool operator==(const ScanResult&) const = default;
 };
 
@@ -82,7 +82,8 @@ ScanResult scan_with(int workers, int band) {
     ctx->sampling_fraction = 0.5;  // mf 35, and no branch tests
     ctx->gain[2] = -1;
     evaluate_threshold_split_discrete_target(2, 0, max_case, ctx);
-    ScanResult r{ctx->gain[2], ctx->split_info[2], ctx->threshold[2], {}, {cases, cases + max_case + 1}};
+    ScanResult r{ctx->gain[2], ctx->split_info[2], ctx->threshold[2], {}, {}};
+    for (int i = 0; i <= max_case; i++) r.x_order.push_back(cases[i][2]);
     for (int row = 1; row <= 3; row++)
         for (int c = 1; c <= 11; c++) r.best_counts.push_back(ctx->best_branch_target_counts[row][c]);
     reset_run_state();
@@ -100,11 +101,7 @@ TEST_F(ThresholdSplitDiscreteTarget, SameCutForAnyWorkerCount) {
         EXPECT_EQ(one.split_info, eight.split_info) << band;
         EXPECT_EQ(one.threshold, eight.threshold) << band;
         EXPECT_EQ(one.best_counts, eight.best_counts) << band;
-        // The records differ between the runs; their values must not.
-        ASSERT_EQ(one.order.size(), eight.order.size());
-        bool same = true;
-        for (std::size_t i = 0; i < one.order.size(); i++) same = same && one.order[i][2] == eight.order[i][2];
-        EXPECT_TRUE(same) << band;
+        EXPECT_TRUE(one.x_order == eight.x_order) << band;
     }
 }
 
