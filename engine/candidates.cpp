@@ -312,15 +312,26 @@ void evaluate_split_attribute(int att, int first, int last, PathContext* ctx) {
     const int k = has_missing[att] ? move_missing_to_front(att, first, last) : first;
     const bool first_use = ctx->att_uses[att] <= 1;
     const bool continuous_target = target_is_continuous();
-    if (is_continuous_att(att)) {
+    // A single-value condition is taken once on a path; the other kinds
+    // may cut an attribute again below (an ordered one of two values only
+    // under a discrete target).
+    switch (condition_kind(att, target_att)) {
+    case ConditionKind::continuous:
         if (continuous_target) evaluate_threshold_split_continuous_target(att, k, last, ctx);
         else evaluate_threshold_split_discrete_target(att, k, last, ctx);
-    } else if (continuous_target) {
-        if (max_att_val[att] > 3 || first_use) evaluate_discrete_split_continuous_target(att, k, last, ctx);
-    } else if (is_ordered_att(att)) {
-        evaluate_ordered_split_discrete_target(att, k, last, ctx);
-    } else if (first_use) {
-        evaluate_value_split_discrete_target(att, k, last, ctx);
+        break;
+    case ConditionKind::ordered:
+        if (!continuous_target) evaluate_ordered_split_discrete_target(att, k, last, ctx);
+        else if (max_att_val[att] > 3 || first_use) evaluate_discrete_split_continuous_target(att, k, last, ctx);
+        break;
+    case ConditionKind::subset:
+        evaluate_discrete_split_continuous_target(att, k, last, ctx);
+        break;
+    case ConditionKind::single:
+        if (!first_use) break;
+        if (continuous_target) evaluate_discrete_split_continuous_target(att, k, last, ctx);
+        else evaluate_value_split_discrete_target(att, k, last, ctx);
+        break;
     }
     if (ctx->gain[att] > NO_GAIN) {
         const double known_share = static_cast<double>(last - k + 1) / (last - first + 1);
