@@ -149,6 +149,17 @@ void check_all_attributes() {
     }
 }
 
+void check_cases() {
+    keep_case_order();
+    set_progress_phase(PHASE_PRELIMINARIES);
+    // The header's precisions come from the set-up.
+    prepare_checking();
+    create_thread_pool();
+    if (save_analysis) switch_analysis_file(".sift", true);
+    check_all_attributes();
+    restore_case_order();
+}
+
 void release_subset_tree() {
     free_subset_tree(subset_tree_root);
     subset_tree_root = nullptr;

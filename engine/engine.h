@@ -69,6 +69,12 @@ void set_working_values(int first, int last);
 // pool started and, when saving, the analysis file open with its header
 // written.
 void check_all_attributes();
+// A check of the cases read, as a run makes it: the case order kept, the
+// run set-up, the worker pool of worker_count workers, the analysis file
+// when saving, both phases, and the cases back in the order read for the
+// report. The pool is left running: the caller stops it
+// (stop_thread_pool), also when the check ends the run.
+void check_cases();
 // A subset tree left by a check that ended inside an attribute.
 void release_subset_tree();
 bool subset_tree_released();

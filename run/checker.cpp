@@ -143,17 +143,8 @@ void check_data_set(double start_time) {
         }
     }
 
-    keep_case_order();
-
     PoolStopper pool_stopper;
-    set_progress_phase(PHASE_PRELIMINARIES);
-    // The header's precisions come from the set-up.
-    prepare_checking();
-    create_thread_pool();
-    if (save_analysis) switch_analysis_file(".sift", true);
-    check_all_attributes();
-
-    restore_case_order();
+    check_cases();
 
     report_anomalies();
 

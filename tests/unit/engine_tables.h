@@ -68,14 +68,12 @@ inline void set_up_check(int workers, bool save) {
 inline AttValue cont(float v) { return float_to_bits(v); }
 inline AttValue code(int c) { return static_cast<AttValue>(c); }
 
-// Runs the check on the tables as check_data_set does, with saving switched
-// off unless asked; the cases end in input order and the run tables stay
-// for the report (the test's reset frees them).
+// Runs the check on the tables as a check run does (check_cases), with
+// saving switched off unless asked; the cases end in input order and the
+// run tables stay for the report (the test's reset frees them).
 inline void run_check(int workers, bool save = false) {
-    keep_case_order();
-    set_up_check(workers, save);
-    if (save) switch_analysis_file(".sift", true);
-    check_all_attributes();
-    restore_case_order();
+    worker_count = workers;
+    save_analysis = save;
+    check_cases();
     stop_thread_pool();
 }
