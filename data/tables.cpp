@@ -14,10 +14,10 @@
 // routines. The attribute tables are made and grown for read_names and
 // the analysis-header reader (create_attribute_tables,
 // grow_attribute_tables), and so are the value lists inside them
-// (create_value_list, append_value_name); the attribute run tables (log_scale, has_na,
-// low_limit, high_limit, att_prec), what a check decides about each
-// attribute and an inspection reads back from the analysis, for the
-// check's set-up and the analysis-header reader
+// (create_value_list, append_value_name); the attribute run tables
+// (log_scale, has_na, low_limit, high_limit, att_prec), what a check
+// decides about each attribute and an inspection reads back from the
+// analysis, for the check's set-up and the analysis-header reader
 // (create_attribute_run_tables); the copy for the two roads
 // (keep_case_order, restore_case_order).
 #include <cassert>
