@@ -80,6 +80,7 @@ enum class MessageCode : int {
     eof_in_attribute = 2,       // .names: the file ends inside an attribute's declaration
     only_one_value = 3,         // .names: a value list of one value (an unknown kind word reads as one)
     bad_value = 4,              // a case's value is not a number, or not in its attribute's list
+    no_attributes = 5,          // .names: the file declares no attribute (and lists no class values)
     duplicate_attribute = 6,    // .names: a second attribute with a name already declared
     out_of_memory = 8,          // memory runs out (fatal)
     too_many_values = 9,        // a discrete N attribute meets more values than N (the integer field is N)

@@ -27,6 +27,7 @@ enum class Fields {
     a_b,         // a, b
     b_a,         // b, a (value text, then the attribute name)
     a_int,       // a, integer b
+    path,        // file_path
     path_b,      // file_path, b
     name,        // att_name[max_att]
     name_a,      // att_name[max_att], a
@@ -48,7 +49,7 @@ constexpr auto messages = std::to_array<Message>({
     /* 2 */ {"unexpected eof while reading attribute `%s'\n", Fields::a, false, false},
     /* 3 */ {"attribute `%s' has only one value `%s'\n", Fields::a_b, false, false},
     /* 4 */ {"bad value of `%s' for attribute `%s'\n", Fields::b_a, false, false},
-    /* 5 */ {nullptr, Fields::none, false, false},
+    /* 5 */ {"no attributes declared in %s\n", Fields::path, false, true},
     /* 6 */ {"multiple attributes with name `%s'\n", Fields::a, false, false},
     /* 7 */ {nullptr, Fields::none, false, false},
     /* 8 */ {"unable to allocate sufficient memory\n", Fields::none, true, true},
@@ -86,7 +87,8 @@ constexpr bool named(MessageCode code, bool fatal) {
 }
 static_assert(named(MessageCode::cannot_open, true) && named(MessageCode::colon_expected, false) &&
               named(MessageCode::eof_in_attribute, false) && named(MessageCode::only_one_value, false) &&
-              named(MessageCode::bad_value, false) && named(MessageCode::duplicate_attribute, false) &&
+              named(MessageCode::bad_value, false) && named(MessageCode::no_attributes, false) &&
+              named(MessageCode::duplicate_attribute, false) &&
               named(MessageCode::out_of_memory, true) && named(MessageCode::too_many_values, false) &&
               named(MessageCode::bad_discrete_count, false) && named(MessageCode::unknown_attribute, false) &&
               named(MessageCode::overlength_name, true) && named(MessageCode::unexpected_eof, false) &&
@@ -143,6 +145,7 @@ void write_message(const Message& m, const char* a, const char* b, int b_number)
     case Fields::a_b: platform::format_append(text, m.text, a, b); break;
     case Fields::b_a: platform::format_append(text, m.text, b, a); break;
     case Fields::a_int: platform::format_append(text, m.text, a, b_number); break;
+    case Fields::path: platform::format_append(text, m.text, file_path); break;
     case Fields::path_b: platform::format_append(text, m.text, file_path, b); break;
     case Fields::name: platform::format_append(text, m.text, defined_name()); break;
     case Fields::name_a: platform::format_append(text, m.text, defined_name(), a); break;

@@ -15,7 +15,8 @@
 //
 // A kind ends with '.' or at the end of its line. Every problem is reported
 // and the reading goes on to the end of the file; the run then ends when any
-// diagnostic was given.
+// diagnostic was given. A file that yields no attribute at all (no
+// declaration, and no class values on the first line) is message 5.
 #include <cstdlib>
 #include <cstring>
 
@@ -247,6 +248,11 @@ void read_names(std::FILE* file) {
     }
 
     if (first_line.count() > 1) add_class_attribute(first_line);
+    // A file with nothing declared (empty, all comments, cut short after
+    // the first line) would make every field of the data a case of no
+    // attributes and an analysis that flags nothing: refused, like any
+    // other fault of the definitions, before anything is written.
+    if (max_att == 0) report_error(MessageCode::no_attributes, "", "");
 
     closer.release();
     std::fclose(file);

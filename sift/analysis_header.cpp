@@ -243,7 +243,8 @@ char* unquote_token(char* text) {
 //     each attribute att first, then sstat, def, elts and prec at most once
 //     each and in that order; no more att entries than atts announced, and
 //     all of them before label and minabnorm;
-//   - every number against the range of its table: atts 0..1000000, sstat
+//   - every number against the range of its table: atts 1..1000000 (no
+//     check writes an analysis of no attribute, which would test nothing), sstat
 //     a byte (-128..255), prec 0..255, at most 2^24 - 1 value codes;
 //     minabnorm within what the levels 0 to 100 give (4..20);
 //   - every definition by the compiler's own rules (check_definition):
@@ -661,7 +662,7 @@ void read_analysis_header(const char* suffix) {
             break;
         case KEY_ATTS:
             if (reading.tables_made) refuse_analysis_entry("atts");
-            make_header_tables(int_entry("atts", 0, MAX_HEADER_ATTS));
+            make_header_tables(int_entry("atts", 1, MAX_HEADER_ATTS));
             reading.tables_made = true;
             break;
         case KEY_ATT:

@@ -355,7 +355,7 @@ TEST_F(AnalysisHeader, IdCarriesTheYearOfTheTimestampBase) {
 }
 
 TEST_F(AnalysisHeader, IdSetsTheTimestampBaseWhenItHoldsADate) {
-    const std::string rest = "atts=\"0\"\nminabnorm=\"8\"\n";
+    const std::string rest = "atts=\"1\"\natt=\"x\" sstat=\"0\"\nminabnorm=\"8\"\n";
     struct Case {
         const char* id;
         int base_year;  // 0: the base stays as it was
@@ -429,7 +429,6 @@ TEST_F(AnalysisHeader, AttsSizesTheAttributeTables) {
         bool refused;
     };
     const Case cases[] = {
-        {"atts=\"0\"\nminabnorm=\"8\"\n0\n", 0, 0, false},
         {"atts=\"1\"\natt=\"x\" sstat=\"0\"\nminabnorm=\"8\"\n0\n", 1, 1, false},
         {"atts=\"2\"\natt=\"x\" sstat=\"0\"\natt=\"y\" sstat=\"0\"\nminabnorm=\"8\"\n0\n", 2, 2, false},
         {"atts=\"4\"\natt=\"x\" sstat=\"0\"\nminabnorm=\"8\"\n0\n", 4, 1, true},
@@ -469,6 +468,7 @@ TEST_F(AnalysisHeader, CorruptHeadersAreMessage30NamingTheEntry) {
         {"att=\"x\"\n", "att"},
         {"atts=\"x\"\n", "atts"},
         {"atts=\"-1\"\n", "atts"},
+        {"atts=\"0\"\nminabnorm=\"8\"\n0\n", "atts"},  // an analysis of nothing
         {"atts=\"1000001\"\n", "atts"},
         {"atts=2\n", "atts"},
         {"atts=\"2\"x\n", "atts"},

@@ -79,13 +79,36 @@ TEST_F(ReadNames, ClassValuesOnTheFirstLine) {
     EXPECT_EQ(value_names(2), (std::vector<std::string>{"N/A", "p", "q"}));
 }
 
-TEST_F(ReadNames, EmptyFile) {
-    for (const char* text : {"", "  \n| only a comment\n"}) {
-        const ReadResult r = read_names_text(text);
-        EXPECT_EQ(r.output, "");
-        EXPECT_FALSE(r.ended);
-        EXPECT_EQ(max_att, 0);
+// A file that declares nothing would give cases of no attributes and an
+// analysis that flags nothing: message 5, and the run ends after the file.
+// Class values alone on the first line still make the attribute "class".
+TEST_F(ReadNames, FileThatDeclaresNothingIsRefused) {
+    const std::string refused = "\n*** no attributes declared in t.names\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string output;
+    };
+    const Case table[] = {
+        {"empty", "", refused},
+        {"blanks and comments", "  \n| only a comment\n|\n", refused},
+        {"NUL bytes", std::string("\0\0\n\0", 4), refused},
+        {"the first line alone", "target.\n", refused},
+        {"a target followed by a comment", "target. | nothing yet\n\n", refused},
+        {"an attribute list and nothing declared", "target.\nattributes excluded: x.\n",
+         std::string(1, '\n') + line(2, "unknown attribute name `x'") + "*** no attributes declared in t.names\n"},
+    };
+    for (const Case& c : table) {
+        const ReadResult r = read_names_text(c.text);
+        EXPECT_EQ(r.output, c.output) << c.name;
+        EXPECT_TRUE(r.ended) << c.name;
+        EXPECT_EQ(max_att, 0) << c.name;
     }
+    const ReadResult classes = read_names_text("good, bad.\n");
+    EXPECT_EQ(classes.output, "");
+    EXPECT_FALSE(classes.ended);
+    ASSERT_EQ(max_att, 1);
+    EXPECT_STREQ(att_name[1], "class");
 }
 
 TEST_F(ReadNames, TimestampBaseIsSetOnce) {

@@ -103,7 +103,7 @@ TEST_F(AttributeTables, NamesReaderGrowsByOneHundred) {
         int entries;
     };
     const Case table[] = {
-        {0, false, 100}, {1, false, 100}, {98, false, 100}, {99, false, 200},
+        {0, true, 100}, {1, false, 100}, {98, false, 100}, {99, false, 200},
         {97, true, 100}, {98, true, 200}, {198, false, 200}, {199, false, 300},
     };
     for (const Case& c : table) {
