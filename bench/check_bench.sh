@@ -4,11 +4,12 @@
 #   bench/check_bench.sh [CASES [ATTRIBUTES]] ...   (default: 100000 20)
 #
 # For each size: generates the data set (bench/make_dataset.py) in
-# $BENCH_DIR (default /tmp/quorvex-bench), runs the checker with one worker
-# (taskset -c 0) and with all workers, checks that both write the same
-# report and .list, and prints one line: cases, attributes, seconds with 1
-# and with all workers, the speed-up, cases per second (all workers), peak
-# memory and the recall of the planted anomalies (share of them in .list).
+# $BENCH_DIR (default build/bench-data in this clone) unless it is there,
+# runs the checker with one worker (taskset -c 0) and with all workers,
+# checks that both write the same report and .list, and prints one line:
+# cases, attributes, seconds with 1 and with all workers, the speed-up,
+# cases per second (all workers), peak memory and the recall of the planted
+# anomalies (share of them in .list).
 #
 # With QUORVEX_REFERENCE set to the checker of another build, each size also
 # runs that checker, its runs alternating with the checker's (reference one
@@ -19,15 +20,24 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 checker=${QUORVEX:-$top/build/quorvex}
 reference=${QUORVEX_REFERENCE:-}
-dir=${BENCH_DIR:-/tmp/quorvex-bench}
+# In this clone's build folder, not one shared by every clone of the
+# machine: two clones benchmarking at once would write each other's outputs.
+dir=${BENCH_DIR:-$top/build/bench-data}
+# A data set is named by its parameters and the generator's digest, so that
+# a changed generator or parameter makes a new one instead of reusing stale
+# data; it is reused only once its generator has ended well (the .made mark).
+generator=$(sha256sum "$top/bench/make_dataset.py" | cut -c1-12)
 mkdir -p "$dir"
 [ $# -eq 0 ] && set -- 100000 20
 printf '%9s %5s %9s %9s %8s %10s %9s %7s\n' cases atts "1 worker" "all" speedup "cases/s" "peak MB" recall
 while [ $# -gt 0 ]; do
   cases=$1; atts=${2:-20}; shift; [ $# -gt 0 ] && shift
-  stem=g${cases}x${atts}
+  stem=g${cases}x${atts}-$generator
   ( cd "$dir"
-    [ -f $stem.data ] || python3 "$top/bench/make_dataset.py" $stem "$cases" "$atts"
+    if [ ! -f $stem.made ]; then
+      python3 "$top/bench/make_dataset.py" $stem "$cases" "$atts"
+      : > $stem.made
+    fi
     run() {  # label program taskset-prefix...
       local label=$1 program=$2; shift 2
       /usr/bin/time -f "%e %M" -o $stem.$label.time "$@" "$program" -f $stem -s -r > $stem.$label.out

@@ -5,10 +5,10 @@
 #       (default: 50000 5000 50000 12000 100000 50000)
 #
 # For each size: generates the data set (bench/make_high_cardinality.py) in
-# $BENCH_DIR (default /tmp/quorvex-bench), runs the checker with all workers
-# and with one (taskset -c 0), checks that both write the same report, .sift
-# and .list, and prints one line: cases, values, then seconds and peak
-# memory with all workers and with one.
+# $BENCH_DIR (default build/bench-data in this clone) unless it is there,
+# runs the checker with all workers and with one (taskset -c 0), checks
+# that both write the same report, .sift and .list, and prints one line:
+# cases, values, then seconds and peak memory with all workers and with one.
 #
 # With QUORVEX_REFERENCE set to the checker of another build, that checker
 # runs on the same data set (all workers) right before the checker, so both
@@ -22,7 +22,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 checker=${QUORVEX:-$top/build/quorvex}
 reference=${QUORVEX_REFERENCE:-}
 limit=${QUORVEX_REFERENCE_LIMIT_KB:-}
-dir=${BENCH_DIR:-/tmp/quorvex-bench}
+# In this clone's build folder, not one shared by every clone of the
+# machine: two clones benchmarking at once would write each other's outputs.
+dir=${BENCH_DIR:-$top/build/bench-data}
+# A data set is named by its parameters and the generator's digest, so that
+# a changed generator or parameter makes a new one instead of reusing stale
+# data; it is reused only once its generator has ended well (the .made mark).
+generator=$(sha256sum "$top/bench/make_high_cardinality.py" | cut -c1-12)
 mkdir -p "$dir"
 [ $# -eq 0 ] && set -- 50000 5000 50000 12000 100000 50000
 printf '%8s %7s %8s %8s %8s %8s' cases values "all s" "all MB" "one s" "one MB"
@@ -30,9 +36,12 @@ printf '%8s %7s %8s %8s %8s %8s' cases values "all s" "all MB" "one s" "one MB"
 printf '\n'
 while [ $# -gt 0 ]; do
   cases=$1; values=${2:-5000}; shift; [ $# -gt 0 ] && shift
-  stem=hc${cases}x${values}
+  stem=hc${cases}x${values}-$generator
   ( cd "$dir"
-    [ -f $stem.data ] || python3 "$top/bench/make_high_cardinality.py" $stem "$cases" "$values"
+    if [ ! -f $stem.made ]; then
+      python3 "$top/bench/make_high_cardinality.py" $stem "$cases" "$values"
+      : > $stem.made
+    fi
     run() {  # label command...: time, peak memory and the outputs kept as $stem.label.*
       local label=$1; shift
       rm -f $stem.sift $stem.list
