@@ -243,6 +243,81 @@ TEST_F(RunBodies, CheckRunWritesTheConsoleReportWithItsOwnOptionLog) {
     EXPECT_EQ(side.counter, (std::vector<int>{100, 200, 300, -1}));
 }
 
+// Replaces the one occurrence of from in text by to; a text that holds it
+// not at all or more than once fails the test.
+void replace_once(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
+        ADD_FAILURE() << "not there exactly once: " << from;
+        return;
+    }
+    text.replace(at, from.size(), to);
+}
+
+// Where a check run's output differs from the console checker's.
+struct ModeDifference {
+    const char* why;
+    const char* console;    // the console's text
+    const char* workbench;  // what the workbench writes in its place
+};
+
+// The console checker's main thread computes with flush-to-zero and
+// denormals-are-zero; a workbench run keeps the platform's default mode.
+// On tests/data/tiny_values a check run writes the reviewed console output
+// (the fixture's expected report and analysis) except in the places below,
+// which that fixture's README explains; any other difference fails.
+TEST_F(RunBodies, CheckRunDiffersFromTheConsoleOnlyByTheFloatingPointMode) {
+    ASSERT_FALSE(platform::denormals_are_zero()) << "a workbench run computes in the default mode";
+    const fs::path fixture = fs::path(QUORVEX_SOURCE_DIR) / "tests" / "data" / "tiny_values";
+    const std::string s = stem("tiny");
+    fs::copy_file(fixture / "tiny.names", s + ".names");
+    fs::copy_file(fixture / "tiny.data", s + ".data");
+    RunSide side;
+    std::string report = check_run(s, side);
+    const std::string sift =
+        std::regex_replace(read_file(s + ".sift"), std::regex("^(id=\"Quorvex [^ ]+ )\\d+-\\d\\d-\\d\\d\""),
+                           "$1<date>\"");
+    // The fixture runs the console in the data set's folder, as -f tiny.
+    for (std::size_t at; (at = report.find(s)) != std::string::npos;) report.replace(at, s.size(), "tiny");
+
+    const fs::path expected = fixture / "expected" / "check";
+    std::string console_report = read_file(expected / "stdout");
+    std::string console_sift = read_file(expected / "tiny.sift");
+    // By design, not by the mode: the workbench logs only the options that
+    // differ from their defaults (none here), and never an application.
+    replace_once(console_report, "\n    Options:\n\tApplication `tiny'\n", "");
+
+    const ModeDifference report_differences[] = {
+        {"tiny's values are 0 in the console, denormal floats in the workbench",
+         "\n    while checking tiny:\n\ttoo many identical values -- excluded\n", ""},
+        {"the two scores (1e-39, 1e-43) are 0 in the console: case order; the workbench orders them",
+         "\ncase 20:  [0.000]\n\tx = 1e+020  (64 cases, mean 50, 62 <= 55)\n"
+         "\ncase 40:  [0.000]\n\tx = 1e+022  (64 cases, mean 50, 62 <= 55)\n",
+         "\ncase 40:  [0.000]\n\tx = 1e+022  (64 cases, mean 50, 62 <= 55)\n"
+         "\ncase 20:  [0.000]\n\tx = 1e+020  (64 cases, mean 50, 62 <= 55)\n"},
+    };
+    const ModeDifference sift_differences[] = {
+        {"tiny's values have more than five decimals in the workbench", "\natt=\"tiny\" sstat=\"0\"\n",
+         "\natt=\"tiny\" sstat=\"0\" prec=\"6\"\n"},
+        {"tiny is checked in the workbench: its whole-data test comes before w0's", "\n1 4\n",
+         "\n1 2\n22 64 4.94828e-040 0.00145481 1 9.9999461e-041 1 8.9999935e-040\n1 4\n"},
+        {"t0 := tiny = 0 is true (code 2) in the console, false (code 3) in the workbench",
+         "\n21 64 0.999984 2 1 0.01515 3 0.01515 0\n", "\n21 64 0.999984 3 1 0.01515 2 0.01515 0\n"},
+        // w0 := w = 0 has no entry: an N/A w gives false on both roads, as
+        // definitions compare the cells' bits.
+    };
+    for (const ModeDifference& d : report_differences) {
+        SCOPED_TRACE(d.why);
+        replace_once(console_report, d.console, d.workbench);
+    }
+    for (const ModeDifference& d : sift_differences) {
+        SCOPED_TRACE(d.why);
+        replace_once(console_sift, d.console, d.workbench);
+    }
+    EXPECT_EQ(report, console_report);
+    EXPECT_EQ(sift, console_sift);
+}
+
 // The check dialog takes Maximum conditions up to 999, beyond the console
 // checker's 100. No table of the engine is sized by the number; once it
 // exceeds the depth a path can reach (one level per attribute), each pass
