@@ -556,7 +556,12 @@ void open_anomaly_descriptions();
 AnomalyDescription* new_anomaly_description(float center, float sd, float limit, int k, int n,
                                             PathContext* ctx);
 void free_anomaly_description(AnomalyDescription* description);
-// Gives the case at position its score and description.
+// Gives the case at position its score and description. A score is never
+// NaN (it lies in 0..+infinity), for the report sorts by it: the checker's
+// continuous test scores 1/z^2 with z a finite distance over a positive SD
+// (its search finds no outlier about an SD of 0), the inspector's with a z
+// that passed its gap test (a NaN fails it); the discrete tests score a
+// ratio that passed its limit, or a saved score checked to 0..1.
 void set_case_anomaly(int position, AnomalyDescription* description, float score);
 // Every description of the list, the list itself and description_mutex;
 // the counts become 0.

@@ -12,6 +12,8 @@
 //
 // Blocks come in increasing score, equal scores in increasing case index;
 // the list holds every case with a description, whatever the report limit.
+#include <algorithm>
+#include <cassert>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -212,6 +214,8 @@ void report_anomalies() {
     bool blank_written = false;
     for (int i = 0; i <= max_case; i++) {
         if (!case_description(cases[i])) continue;
+        // A NaN would make the order below undefined, not just different.
+        assert(!std::isnan(case_score(cases[i])));
         chosen[count++] = i;
         if (!list.is_open()) continue;
         if (i <= last_data_case) {
@@ -227,16 +231,19 @@ void report_anomalies() {
     list.close();
     out_printf(count == 1 ? "\n%d possible anomaly identified\n" : "\n%d possible anomalies identified\n", count);
     const int shown = (max_reported > 0 && max_reported < count) ? max_reported : count;
-    int remaining = count;
+    // The key is a total order: case indexes differ, and no score is NaN
+    // (see set_case_anomaly), so the sorted order is one and the same on
+    // every platform. -0 and +0 compare equal, as one score.
+    const auto before = [](int a, int b) {
+        const float x = case_score(cases[a]);
+        const float y = case_score(cases[b]);
+        return x < y || (x == y && a < b);
+    };
+    int* const first = chosen.get();
+    if (shown < count) std::partial_sort(first, first + shown, first + count, before);
+    else std::sort(first, first + count, before);
     for (int s = 0; s < shown; s++) {
-        int best = 0;
-        for (int e = 1; e < remaining; e++) {
-            const float a = case_score(cases[chosen[e]]);
-            const float b = case_score(cases[chosen[best]]);
-            if (a < b || (a == b && chosen[e] < chosen[best])) best = e;
-        }
-        const int position = chosen[best];
+        const int position = chosen[s];
         print_anomaly(position, case_description(cases[position]), case_score(cases[position]));
-        chosen[best] = chosen[--remaining];
     }
 }

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine_tables.h"
 #include "run/run.h"
@@ -10,12 +15,15 @@
 
 namespace {
 
-// Cases of a continuous target y and a district attribute of 8 codes.
+// Cases of a continuous target y (case i holds 10 + i) and a district
+// attribute of 8 codes.
 class ReportTest : public RunStateTest {
 protected:
+    explicit ReportTest(int case_count = 12) : case_count_(case_count) {}
+
     void SetUp() override {
         std::vector<std::vector<AttValue>> rows;
-        for (int i = 0; i < 12; i++) rows.push_back({cont(10.0f + i), code(2 + i % 7)});
+        for (int i = 0; i < case_count_; i++) rows.push_back({cont(10.0f + i), code(2 + i % 7)});
         build_tables({{"y"},
                       {"district", 8, 0,
                        {"Northbridge", "Eastwood", "Westfield", "Southgate", "Riverside", "Hillcrest", "Lakeview"}}},
@@ -29,7 +37,26 @@ protected:
     AnomalyDescription* describe(float mean, float limit, int k, int n) {
         return new_anomaly_description(mean, 1, limit, k, n, main_context);
     }
+
+    // Every case without a description again, as read.
+    void clear_anomalies() {
+        for (int i = 0; i <= max_case; i++) {
+            set_case_description(cases[i], nullptr);
+            set_case_score(cases[i], 1.0f);
+        }
+    }
+
+private:
+    int case_count_;
 };
+
+// The case numbers of a report's blocks, in the order printed.
+std::vector<int> shown_cases(const std::string& report) {
+    std::vector<int> numbers;
+    for (std::size_t at = report.find("\ncase "); at != std::string::npos; at = report.find("\ncase ", at + 1))
+        numbers.push_back(std::atoi(report.c_str() + at + 6));
+    return numbers;
+}
 
 TEST_F(ReportTest, IncreasingScoreThenCaseIndexAndLimit) {
     AnomalyDescription* d = describe(15, 20, 1, 40);
@@ -43,6 +70,100 @@ TEST_F(ReportTest, IncreasingScoreThenCaseIndexAndLimit) {
               "\n3 possible anomalies identified\n"
               "\ncase 3:  [0.250]\n\ty = 12  (40 cases, mean 15, 39 >= 20)\n"
               "\ncase 10:  [0.250]\n\ty = 19  (40 cases, mean 15, 39 <= 20)\n");
+}
+
+// The order of the blocks: increasing score, equal scores in increasing
+// case index (-0 and +0 being one score), cut to the first -n of them.
+TEST_F(ReportTest, OrderTable) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<std::pair<int, float>> ties = {{0, 0.75f}, {2, 0.25f}, {4, 0.125f},
+                                                     {5, 0.5f},  {9, 0.25f}, {11, 0.25f}};
+    struct Row {
+        const char* name;
+        std::vector<std::pair<int, float>> scores;  // case position, score
+        int limit;                                  // max_reported; 0: none
+        std::vector<int> shown;                     // case numbers, in report order
+    };
+    const Row rows[] = {
+        {"one case", {{7, 0.5f}}, 0, {8}},
+        {"one case, -n 1", {{7, 0.5f}}, 1, {8}},
+        {"one case, -n 5", {{7, 0.5f}}, 5, {8}},
+        {"ties", ties, 0, {5, 3, 10, 12, 6, 1}},
+        {"ties, -n 1", ties, 1, {5}},
+        {"ties, -n 3 cuts a tie", ties, 3, {5, 3, 10}},
+        {"ties, -n 6 = count", ties, 6, {5, 3, 10, 12, 6, 1}},
+        {"ties, -n 7 > count", ties, 7, {5, 3, 10, 12, 6, 1}},
+        {"-0 ties with +0", {{1, 0.0f}, {3, -0.0f}, {8, 0.5f}, {10, -0.0f}}, 0, {2, 4, 11, 9}},
+        {"infinity last", {{0, inf}, {2, FLT_MAX}, {6, 0.0f}}, 0, {7, 3, 1}},
+        {"every score equal", {{11, 0.5f}, {3, 0.5f}, {7, 0.5f}, {0, 0.5f}}, 0, {1, 4, 8, 12}},
+    };
+    AnomalyDescription* d = describe(15, 20, 1, 40);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        clear_anomalies();
+        for (const auto& [position, score] : row.scores) set_case_anomaly(position, d, score);
+        max_reported = row.limit;
+        CapturedOutput out;
+        report_anomalies();
+        const std::string text = out.text();
+        const std::string count_line = numbered("\n", static_cast<long long>(row.scores.size())) +
+                                       (row.scores.size() == 1 ? " possible anomaly identified\n"
+                                                               : " possible anomalies identified\n");
+        EXPECT_EQ(text.substr(0, count_line.size()), count_line);
+        EXPECT_EQ(shown_cases(text), row.shown) << text;
+    }
+}
+
+// The report's order as the definition gives it, a selection: each block is
+// the remaining case of the smallest score, on equal scores the smaller
+// index; the chosen entry's slot takes the last remaining entry.
+std::vector<int> selected_order(std::vector<int> positions, int shown) {
+    std::vector<int> numbers;
+    int remaining = static_cast<int>(positions.size());
+    for (int s = 0; s < shown; s++) {
+        int best = 0;
+        for (int e = 1; e < remaining; e++) {
+            const float a = case_score(cases[positions[e]]);
+            const float b = case_score(cases[positions[best]]);
+            if (a < b || (a == b && positions[e] < positions[best])) best = e;
+        }
+        numbers.push_back(positions[best] + 1);
+        positions[best] = positions[--remaining];
+    }
+    return numbers;
+}
+
+// Enough cases that a sort partitions rather than inserts (so an order that
+// leaves ties to chance shows), scores from a few values with signed zeros
+// and infinity, and every kind of -n: the report's order is the selection's.
+class ManyCasesReportTest : public ReportTest {
+protected:
+    ManyCasesReportTest() : ReportTest(300) {}
+};
+
+TEST_F(ManyCasesReportTest, OrderIsTheSelections) {
+    const float values[] = {0.25f, -0.0f, 0.0f, 0.125f, std::numeric_limits<float>::infinity(),
+                            1e-7f, FLT_MAX, 0.5f, 0.0625f};
+    AnomalyDescription* d = describe(15, 20, 1, 40);
+    std::vector<int> positions;
+    std::uint32_t state = 12345;
+    for (int i = 0; i <= max_case; i++) {
+        state = state * 1103515245u + 12345u;
+        const std::uint32_t roll = state >> 16;
+        if (roll % 5 == 0) continue;
+        set_case_anomaly(i, d, values[roll / 5 % (sizeof values / sizeof values[0])]);
+        positions.push_back(i);
+    }
+    const int count = static_cast<int>(positions.size());
+    ASSERT_GT(count, 200);
+    for (const int limit : {0, 1, 2, 16, 17, 100, count - 1, count, count + 1, 1000000}) {
+        SCOPED_TRACE(numbered("-n ", limit));
+        max_reported = limit;
+        CapturedOutput out;
+        report_anomalies();
+        const int shown = limit > 0 && limit < count ? limit : count;
+        EXPECT_EQ(shown_cases(out.text()), selected_order(positions, shown));
+    }
 }
 
 // Whole numbers give precision 0, so the mean 12.5 shows rounded half up.
