@@ -116,7 +116,6 @@ int checker_main(int argc, char** argv) {
 void check_data_set(double start_time) {
     read_names(open_required(".names"));
 
-    run_context.check_run = true;
     set_progress_phase(PHASE_READING_TRAINING);
     report_progress(-1);
 

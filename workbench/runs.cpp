@@ -78,7 +78,6 @@ void run(RunKind kind, std::uintptr_t number) {
     run_context.progress = &status_bar_progress;
     run_context.stop_requested = stop_poll;
     run_context.case_counter = show_case_counter;
-    run_context.check_run = check;
     // The report becomes the run's output, with its failure hook.
     bool opened = false;
     try {
