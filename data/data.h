@@ -746,9 +746,10 @@ bool cases_released();
 void free_attribute_tables();
 bool attribute_tables_released();
 // Releases everything read_names and read_cases allocated and puts every
-// scalar of this folder back to its start value (the token reader's buffer,
-// the error count and the timestamp base included), ready for the next
-// data set in the same process.
+// scalar of this folder but the option settings back to its start value
+// (the token reader's buffer, the error count, the timestamp base, the last
+// file name and the worker count included), ready for the next data set in
+// the same process.
 void reset_data_tables();
 
 // ---------------------------------------------------------------------------

@@ -56,6 +56,11 @@ void release_run_tables();
 // The name of the first release step whose tables are not all released, or
 // null when every one is.
 const char* unreleased_run_step();
-// release_run_tables, then every global of the run back to its start value,
-// so the next run behaves as the first run of a fresh process would.
+// release_run_tables, then every global that a run leaves set back to its
+// start value (the worker count, the last file name, the analysis file's
+// suffix, the counts and limits of the tables and the driver), so the next
+// run behaves as the first run of a fresh process would. The option
+// settings and the stem are a run's inputs and stay as they were set
+// (reset_option_settings puts them back); each run sets the worker count
+// again after the reset.
 void reset_run_state();

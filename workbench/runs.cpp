@@ -68,10 +68,11 @@ enum class RunKind { check, inspection };
 
 void run(RunKind kind, std::uintptr_t number) {
     const bool check = kind == RunKind::check;
-    // An inspection uses no pool: the worker count stays.
-    if (check) set_worker_count();
     const double start = get_time_seconds();
     reset_run_state();
+    // After the reset, which puts the count back to 1; an inspection uses
+    // no pool.
+    if (check) set_worker_count();
     allocation_box_shown.store(false);
     run_context = RunContext{};
     run_context.allocation_notice = show_allocation_box;
