@@ -16,6 +16,15 @@
 #include "inspect/inspect.h"
 #include "report/report.h"
 
+// ---- the console programs' start (console_start.cpp) -----------------------
+
+// The first call of a console program's main, before anything is written:
+// standard output on a static buffer of its own (so message 8 can still be
+// written when no memory is left), the file-size signal ignored (a write
+// past the limit fails and is reported like any failed write), and a fresh
+// run context on standard output. The workbench sets up its runs itself.
+void start_console_program();
+
 // ---- the checker (checker.cpp) --------------------------------------------
 
 // The console checker: the floating-point mode, the banner, the options,
