@@ -5,7 +5,10 @@
 // `.names` reader with its definitions, the case reader and the date and
 // time encodings. It sits directly on platform/ and is read by every later
 // stage (sift/, engine/, inspect/, report/, run/, workbench/); it never
-// includes a header of those folders nor a system header of its own.
+// includes a header of those folders nor a system header of its own. One
+// name of a later folder appears here, declared only: the engine's
+// AnomalyDescription, whose pointer a case record carries (set by
+// engine/descriptions.cpp, read by the later stages; data/ only clears it).
 //
 // The tables are globals, filled by the reader of one stage and read by all
 // later ones. Unless a comment says otherwise they are written only by the
@@ -743,9 +746,10 @@ bool cases_released();
 void free_attribute_tables();
 bool attribute_tables_released();
 // Releases everything read_names and read_cases allocated and puts every
-// scalar of this folder back to its start value (the token reader's buffer,
-// the error count and the timestamp base included), ready for the next
-// data set in the same process.
+// scalar of this folder but the option settings back to its start value
+// (the token reader's buffer, the error count, the timestamp base, the last
+// file name and the worker count included), ready for the next data set in
+// the same process.
 void reset_data_tables();
 
 // ---------------------------------------------------------------------------

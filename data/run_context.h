@@ -10,6 +10,10 @@
 //   stop poll        never set                       the Stop command's flag
 //   case counter     none                            status bar part 2
 //
+// Beside these points the record holds only the state of the output (a
+// write that failed, a line left open), which a fresh RunContext starts
+// clear.
+//
 // The end of a run is the one exception type RunEnd. It is thrown by the
 // diagnostics (report_error, check_option_range, read_names), by a stop
 // request and by the allocation wrappers, and caught only at a program's
@@ -56,7 +60,6 @@ struct RunContext {
     ProgressSink* progress = nullptr;           // null: progress goes nowhere
     bool (*stop_requested)() = nullptr;         // null: never
     void (*case_counter)(int index) = nullptr;  // index > 0: "Case %d"; -1: clear
-    bool check_run = false;                     // a check (not an inspection)
 };
 
 extern RunContext run_context;

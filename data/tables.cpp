@@ -252,5 +252,7 @@ void reset_data_tables() {
     timestamp_base_day = 0;
     error_count = 0;
     input_line_number = 0;
+    file_path[0] = '\0';
+    worker_count = 1;
     reset_token_reader();
 }

@@ -1,9 +1,10 @@
 // The check: the phase "Preliminaries" that screens every attribute that is
 // not ignored, the phase "Checking" that grows and searches a subset tree
 // for every checked attribute, one pass per condition level handed to the
-// pool, and the end of the analysis file. The run tables (prepare_checking),
-// the worker pool (create_thread_pool) and the analysis file with its header
-// are made before it, by check_data_set.
+// pool, and the end of the analysis file. check_cases, the check a run
+// makes, keeps the case order, makes the run tables (prepare_checking), the
+// worker pool (create_thread_pool) and, when saving, the analysis file with
+// its header before the phases, and restores the case order after them.
 //
 // target_att is the loop counter of both phases; every engine routine takes
 // the attribute under test from it. Between two top-level pushes no task

@@ -208,9 +208,10 @@ extern PathContext* worker_contexts;  // worker_count records, one per worker
 extern PathContext* main_context;     // the main thread's (preliminaries, record writer)
 extern platform::Mutex* task_mutex;         // guards the task stack and running_tasks
 extern platform::Mutex* progress_mutex;     // guards the progress state and file
-// Set by stop_thread_pool (cleared by create_thread_pool) and read by every
-// worker after each wake, with no lock: a worker may wake on a signal given
-// before the stop.
+// True from the start of stop_thread_pool until its workers have ended
+// (false before a pool and after its release), and read by every worker
+// after each wake, with no lock: a worker may wake on a signal given before
+// the stop.
 extern std::atomic<bool> stop_workers;
 
 // Fork-join jobs inside one task (or on the main thread between passes):

@@ -403,6 +403,8 @@ void stop_thread_pool() {
     pass_failure = nullptr;
     pass_failed.store(false);
     pool_size = 0;
+    // Every worker has ended: no thread reads the flag until the next pool.
+    stop_workers = false;
 }
 
 bool thread_pool_released() { return !worker_contexts && !main_context && !task_mutex && !thread_handles; }

@@ -37,8 +37,13 @@ int utc_year_now();
 
 // ---- floating-point mode ---------------------------------------------------
 
+// The floating-point mode is per thread. The console checker's main thread
+// runs in flush-to-zero mode from its start; every other thread keeps the
+// default mode, except that a thread running a pool job switches to the
+// mode of the job's submitter for that job and back (engine/worker_pool.cpp).
+
 // Flush-to-zero and denormals-are-zero on the calling thread (MXCSR |=
-// 0x8040). Only the checker's main thread calls this.
+// 0x8040).
 void set_flush_to_zero_mode();
 
 // The platform's default mode on the calling thread (MXCSR &= ~0x8040).

@@ -26,8 +26,11 @@ int integer_argument() {
     return value;
 }
 
-// options := ("-f" stem | "-l" percent | "-c" integer | "-n" cases | "-s" | "-r" | "-h")*
-// (-f, -r and -h are next_console_option's)
+// options := ("-f" stem | "-v" word | "-l" percent | "-c" integer | "-n" cases
+//             | "-s" | "-r" | "-h")*
+// (-f, -r and -h are next_console_option's). "-v" takes its argument as the
+// others do and is then refused as unrecognised: it stands in the option
+// string but has no case below.
 void scan_checker_options(int argc, char** argv) {
     while (const int option = next_console_option(argc, argv, "f+v+l+c+n+srh", CHECKER_USAGE)) {
         switch (option) {
@@ -116,7 +119,6 @@ int checker_main(int argc, char** argv) {
 void check_data_set(double start_time) {
     read_names(open_required(".names"));
 
-    run_context.check_run = true;
     set_progress_phase(PHASE_READING_TRAINING);
     report_progress(-1);
 

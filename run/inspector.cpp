@@ -55,8 +55,6 @@ int inspector_main(int argc, char** argv) {
 }
 
 void inspect_data_set(double start_time) {
-    run_context.check_run = false;
-
     switch_analysis_file(".sift", false);
     out_printf("\nRead saved analysis from %s.sift\n", file_stem);
 

@@ -16,6 +16,15 @@
 #include "inspect/inspect.h"
 #include "report/report.h"
 
+// ---- the console programs' start (console_start.cpp) -----------------------
+
+// The first call of a console program's main, before anything is written:
+// standard output on a static buffer of its own (so message 8 can still be
+// written when no memory is left), the file-size signal ignored (a write
+// past the limit fails and is reported like any failed write), and a fresh
+// run context on standard output. The workbench sets up its runs itself.
+void start_console_program();
+
 // ---- the checker (checker.cpp) --------------------------------------------
 
 // The console checker: the floating-point mode, the banner, the options,
@@ -56,6 +65,11 @@ void release_run_tables();
 // The name of the first release step whose tables are not all released, or
 // null when every one is.
 const char* unreleased_run_step();
-// release_run_tables, then every global of the run back to its start value,
-// so the next run behaves as the first run of a fresh process would.
+// release_run_tables, then every global that a run leaves set back to its
+// start value (the worker count, the last file name, the analysis file's
+// suffix, the counts and limits of the tables and the driver), so the next
+// run behaves as the first run of a fresh process would. The option
+// settings and the stem are a run's inputs and stay as they were set
+// (reset_option_settings puts them back); each run sets the worker count
+// again after the reset.
 void reset_run_state();

@@ -53,5 +53,6 @@ void reset_run_state() {
     release_run_tables();
     reset_check_driver();
     reset_record_writer();
+    reset_analysis_suffix();
     reset_data_tables();
 }

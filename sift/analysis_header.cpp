@@ -216,6 +216,11 @@ void switch_analysis_file(const char* suffix, bool write) {
     else read_analysis_header(suffix);
 }
 
+void reset_analysis_suffix() {
+    analysis_suffix_text.clear();
+    analysis_file_suffix = "";
+}
+
 char* unquote_token(char* text) {
     const char* from = text + 1;
     char* to = text;

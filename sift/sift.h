@@ -78,6 +78,9 @@ void write_analysis_header(const char* suffix);
 // header, leaving analysis_file just after the line feed that ends the
 // minabnorm entry. A malformed header is message 30 naming the entry.
 void read_analysis_header(const char* suffix);
+// analysis_file_suffix back to "" (no file switched to yet); for the reset
+// of a run, once the file is released.
+void reset_analysis_suffix();
 
 // The id entry, with its line feed, for a header written at local_now: the
 // release and a date whose year is the year of the check's timestamp base

@@ -68,17 +68,17 @@ enum class RunKind { check, inspection };
 
 void run(RunKind kind, std::uintptr_t number) {
     const bool check = kind == RunKind::check;
-    // An inspection uses no pool: the worker count stays.
-    if (check) set_worker_count();
     const double start = get_time_seconds();
     reset_run_state();
+    // After the reset, which puts the count back to 1; an inspection uses
+    // no pool.
+    if (check) set_worker_count();
     allocation_box_shown.store(false);
     run_context = RunContext{};
     run_context.allocation_notice = show_allocation_box;
     run_context.progress = &status_bar_progress;
     run_context.stop_requested = stop_poll;
     run_context.case_counter = show_case_counter;
-    run_context.check_run = check;
     // The report becomes the run's output, with its failure hook.
     bool opened = false;
     try {

@@ -157,9 +157,9 @@ TEST_F(OutputFileTest, ReadErrorOfAnInputFileIsMessage0) {
     }
     std::FILE* write_only = std::fopen((stem_ + ".data").c_str(), "wb");  // gives no byte back
     ASSERT_NE(write_only, nullptr);
+    reset_data_tables();
     std::snprintf(file_path, sizeof file_path, "%s.data", stem_.c_str());
     CapturedOutput out;
-    reset_data_tables();
     EXPECT_THROW(read_cases(write_only, true), RunEnd);  // read_cases closes the stream
     EXPECT_EQ(out.text(), "\n*** cannot open file " + stem_ + ".data\n");
     free_cases();

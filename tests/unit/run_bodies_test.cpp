@@ -170,7 +170,6 @@ protected:
         run_context.progress = &side;
         run_context.stop_requested = side_stop;
         run_context.case_counter = side_counter;
-        run_context.check_run = check;
         try {
             if (check) check_run_body(start);
             else inspect_run_body(start);

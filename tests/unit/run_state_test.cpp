@@ -1,10 +1,14 @@
 // The release of a run's tables: after a whole inspection, after one that a
 // damaged record ended, and again on empty tables, every release step finds
-// its tables freed.
+// its tables freed. The reset after a whole check puts back what the check
+// left set.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "engine/engine.h"
 #include "run/run.h"
 #include "test_support.h"
 
@@ -58,6 +62,44 @@ TEST_F(ReleaseRunTables, ReleasesWhatARunEndedByADamagedRecordLeft) {
     release_run_tables();
     expect_released();
     file_stem = "undefined";
+}
+
+// A check leaves these globals set; the reset puts each back to what a
+// fresh process has, so that nothing of one run reaches the next in the
+// same process. The pool's stop flag is put back by the pool's own release,
+// at the check's end.
+TEST_F(ReleaseRunTables, ResetPutsBackWhatACheckLeftSet) {
+    const std::filesystem::path folder = unique_temp_path("quorvex-reset");
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path examples = std::filesystem::path(QUORVEX_SOURCE_DIR) / "examples";
+    for (const char* suffix : {".names", ".data"})
+        std::filesystem::copy_file(examples / (std::string("hospital") + suffix),
+                                   folder / (std::string("hospital") + suffix));
+    const std::string stem = (folder / "hospital").string();
+    file_stem = stem.c_str();
+    worker_count = 3;
+    {
+        CapturedOutput out;
+        check_data_set(get_time_seconds());
+        EXPECT_NE(out.text().find("4 possible anomalies identified"), std::string::npos);
+    }
+    struct Global {
+        const char* name;
+        bool (*at_start)();
+        bool left_by_check;
+    };
+    const Global globals[] = {
+        {"worker_count", [] { return worker_count == 1; }, true},
+        {"file_path", [] { return file_path[0] == '\0'; }, true},
+        {"analysis_file_suffix", [] { return std::strcmp(analysis_file_suffix, "") == 0; }, true},
+        {"stop_workers", [] { return !stop_workers.load(); }, false},
+    };
+    for (const Global& g : globals) EXPECT_EQ(g.at_start(), !g.left_by_check) << g.name << " after the check";
+    reset_run_state();
+    for (const Global& g : globals) EXPECT_TRUE(g.at_start()) << g.name << " after the reset";
+    file_stem = "undefined";
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // the run's end, and the check options as the dialog shows them.
 //
 // A run, on its run thread:
-//   reset_run_state()                      every global at its start value
+//   reset_run_state()                      every global at its start value but
+//                                          the options and the stem
+//   set_worker_count()                     a check's pool size
 //   open_report_file(".quor" / ".newquor")  or the box, and no run
 //   the run context pointed at the workbench
 //   check_run_body / inspect_run_body      ends normally or by a RunEnd
