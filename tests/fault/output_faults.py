@@ -74,6 +74,16 @@ class Runner:
         if file_size_limit is None:
             status, out, err = programs.run(command, folder, stdout_path or folder + ".stdout",
                                             folder + ".stderr", timeout=600)
+            if self.wine and stdout_path is None and not out:
+                # Every run whose output is kept prints at least its
+                # banner. On a loaded machine Wine has been seen to start
+                # no program at all (it then writes nothing); that is noted
+                # and the run made once more. A program that runs and
+                # prints nothing does so again, and fails.
+                print("no output under the emulator (status %d, standard error %r); run again"
+                      % (status, err[:300]))
+                status, out, err = programs.run(command, folder, folder + ".stdout", folder + ".stderr",
+                                                timeout=600)
         else:
             # Native only: the output goes to pipes, which the limit does
             # not cover.
