@@ -144,6 +144,17 @@ template <class T> T* realloc_array(T* block, std::uint64_t count) {
     return static_cast<T*>(realloc_or_die(block, count * sizeof(T)));
 }
 
+// The capacity (entries, slots or bytes) a table that holds `capacity` and
+// must hold `needed` grows to: half as much again, but by at least `step`
+// (so a small table grows as by fixed steps of that size) and to at least
+// `needed`; never beyond `limit`, the most its counts, indexes or offsets
+// allow (INT32_MAX at most for an int count). A need beyond limit ends the
+// run with message 8, as memory that has run out. Growth by fixed steps
+// copies the whole table at every step where realloc moves the block
+// (Windows does), which is quadratic in its final size; growth by half
+// keeps the copying linear.
+std::int64_t grown_capacity(std::int64_t capacity, std::int64_t needed, std::int64_t step, std::int64_t limit);
+
 // A zeroed array of count T (calloc_array, so a failure ends the run with
 // message 8) that is freed when its scope ends, also when the run ends
 // inside it. Null for count 0.
