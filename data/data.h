@@ -548,7 +548,8 @@ int attribute_table_entries();
 // max_att_val 1. It is freed with the attribute tables.
 char** create_value_list(int att, int slots, const char* first_name = "N/A");
 // Copies name in as code max_att_val + 1, first growing the list, which
-// has `slots` slots, when the code would not fit.
+// has `slots` slots, when the code would not fit (by half, grown_capacity;
+// the slots added are zeroed).
 void append_value_name(int att, const char* name, int& slots);
 
 // Slot 0 of a "discrete N" value table holds N + 1, the largest code the
@@ -697,9 +698,10 @@ extern int case_record_cells;        // cells per record, max_att + 4, set with 
 extern int case_block_records;       // records per block: min(262144 / case_record_cells + 1, 8192)
 extern char* label_pool;             // the label texts one after another, each terminated; a label
                                      //   cell holds its text's offset. Made by read_cases only when
-                                     //   label_att != 0, growing by 32768 bytes; read by the report
+                                     //   label_att != 0, from 32768 zeroed bytes, growing by half
+                                     //   (grown_capacity), the bytes added zeroed; read by the report
 extern int label_pool_used;          // bytes in use: the offset of the next text
-extern int label_pool_capacity;      // bytes allocated
+extern int label_pool_capacity;      // bytes allocated, at most INT32_MAX rounded down to 32768s
 extern int max_label_length;         // length of the longest label text read
 
 inline float case_score(const AttValue* record) { return bits_to_float(record[max_att + 1]); }
