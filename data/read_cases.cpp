@@ -33,9 +33,9 @@ namespace {
 constexpr int CASE_ARRAY_FIRST = 100;   // limit of a fresh case array
 constexpr int CASE_ARRAY_STEP = 2048;
 constexpr int CASE_ARRAY_LIMIT = INT32_MAX - 1;
-// Label offsets are 32-bit cells. The pool's largest size is the largest
-// multiple of its first step within that range, the size at which the
-// pool grown by fixed steps gave message 8.
+// Label offsets are 32-bit cells. The pool stops at the largest multiple
+// of its first step within that range; a text that does not fit it then is
+// message 8.
 constexpr int LABEL_POOL_STEP = 32768;
 constexpr int LABEL_POOL_LIMIT = INT32_MAX / LABEL_POOL_STEP * LABEL_POOL_STEP;
 constexpr int BLOCK_CELLS = 262144;

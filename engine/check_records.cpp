@@ -16,9 +16,9 @@ int written_condition_depth = -1;
 
 namespace {
 
-// A thread's analysis text grows by half, by at least TEXT_STEP bytes; its
-// largest size is the largest multiple of the step within the int range,
-// the size at which the text grown by fixed steps gave message 8.
+// A thread's analysis text grows by half, by at least TEXT_STEP bytes, and
+// stops at the largest multiple of the step within the int range; a record
+// that does not fit it then is message 8.
 constexpr int TEXT_STEP = 1000;
 constexpr int TEXT_LIMIT = INT32_MAX / TEXT_STEP * TEXT_STEP;
 

@@ -51,8 +51,8 @@ TEST_F(AnalysisText, GrowsByHalfKeepingTheText) {
 }
 
 // At its largest, 2147483000 bytes (the largest multiple of 1000 in the int
-// range, where growth by 1000 stopped), a record that does not fit is
-// message 8, before the text is touched.
+// range), a record that does not fit is message 8, before the text is
+// touched.
 TEST_F(AnalysisText, RecordPastTheLargestTextIsMessage8) {
     constexpr int largest = INT32_MAX / 1000 * 1000;
     char small[1] = "";

@@ -252,8 +252,8 @@ TEST_F(ReadCases, LabelPoolGrows) {
 }
 
 // Offsets are 32-bit cells: a text that the pool at its largest size (the
-// largest multiple of 32768 within INT32_MAX, where growth by fixed steps
-// stopped) cannot hold is message 8, given before the pool is touched.
+// largest multiple of 32768 within INT32_MAX) cannot hold is message 8,
+// given before the pool is touched.
 TEST_F(ReadCases, LabelPoolAtItsLimitIsMessage8) {
     constexpr int largest = INT32_MAX / 32768 * 32768;
     read_names_text("t.\nname: label.\n");
