@@ -4,7 +4,10 @@
 // value list and a "discrete 30" attribute), about 2% missing values and 1%
 // N/A. The same arguments always write the same bytes.
 //
-//   bench_generate <stem> [cases = 1000000] [attributes = 40]
+//   bench_generate <stem> [cases = 1000000] [attributes = 40] [label bytes = 8]
+//
+// The label of case c is 'C' and c in seven digits; label bytes above 8
+// (at most 999, what a token holds) pad it with 'x' after the 'C'.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -105,16 +108,23 @@ int argument(int argc, char** argv, int i, int fallback) {
     return v > 0 ? v : fallback;
 }
 
+constexpr int PLAIN_LABEL_BYTES = 8;
+constexpr int MAX_LABEL_BYTES = TOKEN_CAPACITY - 1;
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        out_text("usage: bench_generate <stem> [cases] [attributes]\n");
+        out_text("usage: bench_generate <stem> [cases] [attributes] [label bytes]\n");
         return 1;
     }
     file_stem = argv[1];
     const int case_count = argument(argc, argv, 2, 1000000);
     const int att_count = argument(argc, argv, 3, 40);
+    int label_bytes = argument(argc, argv, 4, PLAIN_LABEL_BYTES);
+    if (label_bytes < PLAIN_LABEL_BYTES) label_bytes = PLAIN_LABEL_BYTES;
+    if (label_bytes > MAX_LABEL_BYTES) label_bytes = MAX_LABEL_BYTES;
+    const std::string label_padding(static_cast<std::size_t>(label_bytes - PLAIN_LABEL_BYTES), 'x');
 
     std::FILE* names = open_stem_file(".names", "wb");
     if (!names) {
@@ -141,6 +151,7 @@ int main(int argc, char** argv) {
     for (int c = 1; c <= case_count; c++) {
         line.clear();
         line += 'C';
+        line += label_padding;
         append_number(line, c, 7);
         for (int a = 1; a < att_count; a++) {
             line += ", ";

@@ -148,6 +148,17 @@ template <class T> T* realloc_array(T* block, std::uint64_t count) {
     return static_cast<T*>(realloc_or_die(block, count * sizeof(T)));
 }
 
+// The capacity (entries, slots or bytes) a table that holds `capacity` and
+// must hold `needed` grows to: half as much again, but by at least `step`
+// (so a small table grows as by fixed steps of that size) and to at least
+// `needed`; never beyond `limit`, the most its counts, indexes or offsets
+// allow (INT32_MAX at most for an int count). A need beyond limit ends the
+// run with message 8, as memory that has run out. Growth by fixed steps
+// copies the whole table at every step where realloc moves the block
+// (Windows does), which is quadratic in its final size; growth by half
+// keeps the copying linear.
+std::int64_t grown_capacity(std::int64_t capacity, std::int64_t needed, std::int64_t step, std::int64_t limit);
+
 // A zeroed array of count T (calloc_array, so a failure ends the run with
 // message 8) that is freed when its scope ends, also when the run ends
 // inside it. Null for count 0.
@@ -541,7 +552,8 @@ int attribute_table_entries();
 // max_att_val 1. It is freed with the attribute tables.
 char** create_value_list(int att, int slots, const char* first_name = "N/A");
 // Copies name in as code max_att_val + 1, first growing the list, which
-// has `slots` slots, when the code would not fit.
+// has `slots` slots, when the code would not fit (by half, grown_capacity;
+// the slots added are zeroed).
 void append_value_name(int att, const char* name, int& slots);
 
 // Slot 0 of a "discrete N" value table holds N + 1, the largest code the
@@ -690,9 +702,10 @@ extern int case_record_cells;        // cells per record, max_att + 4, set with 
 extern int case_block_records;       // records per block: min(262144 / case_record_cells + 1, 8192)
 extern char* label_pool;             // the label texts one after another, each terminated; a label
                                      //   cell holds its text's offset. Made by read_cases only when
-                                     //   label_att != 0, growing by 32768 bytes; read by the report
+                                     //   label_att != 0, from 32768 zeroed bytes, growing by half
+                                     //   (grown_capacity), the bytes added zeroed; read by the report
 extern int label_pool_used;          // bytes in use: the offset of the next text
-extern int label_pool_capacity;      // bytes allocated
+extern int label_pool_capacity;      // bytes allocated, at most INT32_MAX rounded down to 32768s
 extern int max_label_length;         // length of the longest label text read
 
 inline float case_score(const AttValue* record) { return bits_to_float(record[max_att + 1]); }

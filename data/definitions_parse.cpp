@@ -35,7 +35,7 @@ int element_capacity = 0;
 
 namespace {
 
-constexpr int TEXT_STEP = 50;
+constexpr int TEXT_STEP = 50;         // the text starts with this many bytes and grows by half
 constexpr int SHOWN_REMAINDER = 12;   // message 20 shows at most this much of the text
 constexpr int INITIAL_ELEMENTS = 100;
 constexpr int INITIAL_TYPE_STACK = 50;
@@ -68,7 +68,8 @@ void append_definition_char(char c) {
     const int n = parse_position;
     if (c == ' ' && (n == 0 || definition_text[n - 1] == ' ')) return;
     if (n + 1 >= definition_text_capacity) {
-        definition_text_capacity += TEXT_STEP;
+        definition_text_capacity = static_cast<int>(grown_capacity(
+            definition_text_capacity, static_cast<std::int64_t>(n) + 2, TEXT_STEP, INT32_MAX));
         definition_text = realloc_array(definition_text, static_cast<std::uint64_t>(definition_text_capacity));
     }
     definition_text[n] = c;

@@ -19,6 +19,9 @@ int type_stack_capacity = 0;
 
 namespace {
 
+// The type stack never holds more than DEFINITION_STACK_CELLS kinds (a
+// further operand is refused), so its fixed step makes it grow twice at
+// most; the element list grows with the definition's length, by half.
 constexpr int TYPE_STACK_STEP = 50;
 constexpr int ELEMENT_STEP = 100;
 constexpr int WHOLE_PIECE_LENGTH = 23;   // longer pieces are cut to 10 + "..." + 10
@@ -146,7 +149,8 @@ int emit_definition_element(DefinitionOp op, float value, DefinitionOperand oper
     }
 
     if (element_count >= element_capacity - 1) {
-        element_capacity += ELEMENT_STEP;
+        element_capacity = static_cast<int>(grown_capacity(
+            element_capacity, static_cast<std::int64_t>(element_count) + 2, ELEMENT_STEP, INT32_MAX));
         att_def[max_att] = realloc_array(att_def[max_att], static_cast<std::uint64_t>(element_capacity));
     }
     DefinitionElement& element = att_def[max_att][element_count];

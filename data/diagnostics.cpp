@@ -1,5 +1,6 @@
 // Numbered diagnostics, the error limit, allocation that ends the run,
 // data-set file names, the clock and the worker count.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -243,6 +244,14 @@ void* realloc_or_die(void* block, std::uint64_t size) {
     void* p = std::realloc(block, static_cast<std::size_t>(size));
     if (!p) out_of_memory();
     return p;
+}
+
+std::int64_t grown_capacity(std::int64_t capacity, std::int64_t needed, std::int64_t step, std::int64_t limit) {
+    if (needed > limit) out_of_memory();
+    const std::int64_t increase = std::max(capacity / 2, step);
+    // Compared as a difference, so a capacity near the limit cannot wrap.
+    const std::int64_t grown = capacity < limit && increase <= limit - capacity ? capacity + increase : limit;
+    return std::max(grown, needed);
 }
 
 char* copy_text(const char* text) {

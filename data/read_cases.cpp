@@ -11,8 +11,10 @@
 // stops a run on faulty values.
 //
 // Records come from zeroed blocks of about a mebibyte (at most 8192
-// records each), the case array grows by 2048 entries, and label texts share
-// one pool that grows by 32768 bytes.
+// records each); the case array and the one pool of label texts grow by
+// half as much again, and by at least 2048 entries and 32768 bytes
+// (grown_capacity), so a case file is read in time linear in its size
+// wherever realloc moves a block.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +27,17 @@
 
 namespace {
 
+// The case array holds limit + 1 entries and grows once max_case, the next
+// free index, reaches its limit; max_case and the limit are int, so the
+// array holds at most INT32_MAX entries.
 constexpr int CASE_ARRAY_FIRST = 100;   // limit of a fresh case array
 constexpr int CASE_ARRAY_STEP = 2048;
+constexpr int CASE_ARRAY_LIMIT = INT32_MAX - 1;
+// Label offsets are 32-bit cells. The pool stops at the largest multiple
+// of its first step within that range; a text that does not fit it then is
+// message 8.
 constexpr int LABEL_POOL_STEP = 32768;
+constexpr int LABEL_POOL_LIMIT = INT32_MAX / LABEL_POOL_STEP * LABEL_POOL_STEP;
 constexpr int BLOCK_CELLS = 262144;
 constexpr int BLOCK_RECORDS_MAX = 8192;
 
@@ -192,12 +202,14 @@ void check_value_finite(CaseRecord record, int att) {
 int store_label_text(const char* text) {
     const int length = static_cast<int>(std::strlen(text));
     if (length + 1 > label_pool_capacity - label_pool_used) {
-        // Offsets are 32-bit cells: a pool that would pass that range is as
-        // good as memory that has run out.
-        if (label_pool_capacity > INT32_MAX - LABEL_POOL_STEP) report_error(MessageCode::out_of_memory, "", "");
-        label_pool = realloc_array(label_pool, static_cast<std::uint64_t>(label_pool_capacity) + LABEL_POOL_STEP);
-        std::memset(label_pool + label_pool_capacity, 0, LABEL_POOL_STEP);
-        label_pool_capacity += LABEL_POOL_STEP;
+        // A pool that would pass the range of the offsets is as good as
+        // memory that has run out (message 8).
+        const int capacity = static_cast<int>(grown_capacity(
+            label_pool_capacity, static_cast<std::int64_t>(label_pool_used) + length + 1, LABEL_POOL_STEP,
+            LABEL_POOL_LIMIT));
+        label_pool = realloc_array(label_pool, static_cast<std::uint64_t>(capacity));
+        std::memset(label_pool + label_pool_capacity, 0, static_cast<std::size_t>(capacity - label_pool_capacity));
+        label_pool_capacity = capacity;
     }
     const int offset = label_pool_used;
     std::memcpy(label_pool + offset, text, static_cast<std::size_t>(length) + 1);
@@ -291,7 +303,8 @@ void read_cases(std::FILE* file, bool first) {
     }
     while (CaseRecord record = read_case(file)) {
         if (max_case >= limit) {
-            limit += CASE_ARRAY_STEP;
+            limit = static_cast<int>(grown_capacity(limit, static_cast<std::int64_t>(max_case) + 1,
+                                                    CASE_ARRAY_STEP, CASE_ARRAY_LIMIT));
             cases = realloc_array(cases, static_cast<std::uint64_t>(limit) + 1);
         }
         const int index = max_case;

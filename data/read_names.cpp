@@ -26,7 +26,9 @@
 
 namespace {
 
-constexpr int TABLE_STEP = 100;  // attribute tables grow by this; value lists start with it
+// The attribute tables and the first-line names start with this many
+// entries and grow by half, by at least as many; value lists start with it.
+constexpr int TABLE_STEP = 100;
 
 // The largest "discrete N": the largest code, N + 1, must survive the mask
 // that every discrete cell passes through.
@@ -42,7 +44,8 @@ public:
     }
     void add(const char* text) {
         if (count_ == capacity_) {
-            capacity_ += TABLE_STEP;
+            capacity_ = static_cast<int>(
+                grown_capacity(capacity_, static_cast<std::int64_t>(count_) + 1, TABLE_STEP, INT32_MAX));
             names_ = realloc_array(names_, static_cast<std::uint64_t>(capacity_));
         }
         names_[count_] = copy_text(text);
@@ -71,7 +74,9 @@ private:
 void add_attribute(const char* name) {
     const int att = max_att + 1;
     const int entries = attribute_table_entries();
-    if (att >= entries - 1) grow_attribute_tables(entries + TABLE_STEP);
+    if (att >= entries - 1)
+        grow_attribute_tables(
+            static_cast<int>(grown_capacity(entries, static_cast<std::int64_t>(att) + 2, TABLE_STEP, INT32_MAX)));
     att_name[att] = nullptr;
     special_status[att] = 0;
     max_att_val[att] = 0;

@@ -64,7 +64,7 @@ namespace {
 // released.
 int attribute_entries = 0;
 
-// Slots a value list grows by.
+// A value list grows by half, by at least this many slots.
 constexpr int VALUE_LIST_STEP = 100;
 
 // table grown from old_entries to entries, the added entries zeroed at
@@ -204,8 +204,10 @@ char** create_value_list(int att, int slots, const char* first_name) {
 void append_value_name(int att, const char* name, int& slots) {
     const int code = max_att_val[att] + 1;
     if (code >= slots) {
-        grow_zeroed(att_value_name[att], slots, slots + VALUE_LIST_STEP);
-        slots += VALUE_LIST_STEP;
+        const int grown = static_cast<int>(
+            grown_capacity(slots, static_cast<std::int64_t>(code) + 1, VALUE_LIST_STEP, INT32_MAX));
+        grow_zeroed(att_value_name[att], slots, grown);
+        slots = grown;
     }
     att_value_name[att][code] = copy_text(name);
     max_att_val[att] = code;

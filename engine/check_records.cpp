@@ -16,7 +16,11 @@ int written_condition_depth = -1;
 
 namespace {
 
+// A thread's analysis text grows by half, by at least TEXT_STEP bytes, and
+// stops at the largest multiple of the step within the int range; a record
+// that does not fit it then is message 8.
 constexpr int TEXT_STEP = 1000;
+constexpr int TEXT_LIMIT = INT32_MAX / TEXT_STEP * TEXT_STEP;
 
 void format_path_condition(std::string& out, const PathCondition& pc, int depth) {
     format_condition_record(out, depth, pc.att, pc.branch, pc.threshold, pc.value_bits);
@@ -44,9 +48,10 @@ void write_subset_node_records(SubsetNode* node, int depth) {
 void append_analysis_text(const char* text, PathContext* ctx) {
     const std::size_t n = std::strlen(text);
     if (n >= static_cast<std::size_t>(ctx->text_capacity - ctx->text_length) || !ctx->text) {
-        std::uint64_t capacity = static_cast<std::uint64_t>(ctx->text_capacity);
-        while (n >= capacity - static_cast<std::uint64_t>(ctx->text_length)) capacity += TEXT_STEP;
-        if (capacity > INT32_MAX) report_error(MessageCode::out_of_memory, "", "");
+        // The texts and the terminator.
+        const std::int64_t needed = static_cast<std::int64_t>(ctx->text_length) + static_cast<std::int64_t>(n) + 1;
+        const std::uint64_t capacity =
+            static_cast<std::uint64_t>(grown_capacity(ctx->text_capacity, needed, TEXT_STEP, TEXT_LIMIT));
         if (!ctx->text) {
             ctx->text = static_cast<char*>(calloc_or_die(capacity, 1));
         } else {

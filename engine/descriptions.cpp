@@ -2,8 +2,9 @@
 // subset's path summarised as one condition per attribute, and the test's
 // statistics).
 //
-// The list `descriptions` (entries 0..description_count - 1) grows by 1000
-// and is only appended to; records never change once made, so readers take
+// The list `descriptions` (entries 0..description_count - 1) grows by half,
+// by at least 1000 entries, since it grows with the anomalies found, and is
+// only appended to; records never change once made, so readers take
 // no lock. description_mutex guards the list and the building of a record;
 // the conditions come from the calling thread's own PathContext.
 //
@@ -136,9 +137,10 @@ AnomalyDescription* new_anomaly_description(float center, float sd, float limit,
                                             PathContext* ctx) {
     platform::MutexLock lock(description_mutex);
     if (description_capacity <= description_count) {
-        descriptions = realloc_array(descriptions,
-                                     static_cast<std::uint64_t>(description_capacity) + DESCRIPTION_STEP);
-        description_capacity += DESCRIPTION_STEP;
+        const int capacity = static_cast<int>(grown_capacity(
+            description_capacity, static_cast<std::int64_t>(description_count) + 1, DESCRIPTION_STEP, INT32_MAX));
+        descriptions = realloc_array(descriptions, static_cast<std::uint64_t>(capacity));
+        description_capacity = capacity;
     }
     AnomalyDescription* d = calloc_array<AnomalyDescription>(1);
     descriptions[description_count++] = d;

@@ -175,7 +175,7 @@ struct PathContext {
     // The thread's analysis text (check_records.cpp), only when save_analysis is set.
     char* text;
     int text_length;
-    int text_capacity;
+    int text_capacity;                // bytes allocated: 1000, growing by half
 
     // Node tabulation (candidates.cpp). The jobs of a large tabulation each
     // write the tables of their own candidates while the task waits.
@@ -578,6 +578,9 @@ bool anomaly_descriptions_released();
 extern std::uint8_t attribute_record_written;
 extern int written_condition_depth;
 
+// Appends text to the thread's analysis text, growing it by half (by at
+// least 1000 bytes); a text that would pass 2147483000 bytes, the largest
+// multiple of 1000 in the int range, is message 8.
 void append_analysis_text(const char* text, PathContext* ctx);
 void write_tentative_condition_record(PathContext* ctx);
 void write_discrete_test_record(int dominant, int others, int n, const int* counts, PathContext* ctx);

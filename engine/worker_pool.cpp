@@ -75,6 +75,9 @@ std::atomic<bool> stop_workers{false};
 
 namespace {
 
+// The task and job stacks start with this many entries and grow by half,
+// by at least as many: a split by the codes of a long value list pushes a
+// task per code at once.
 constexpr int TASK_STACK_STEP = 128;
 constexpr int WORK_SIGNAL_MAXIMUM = 32767;
 
@@ -210,8 +213,10 @@ void submit_job(JobGroup* group, JobBody body, void* argument) {
         if (!group->wake) report_error(MessageCode::out_of_memory, "", "");
     }
     if (job_count == job_capacity) {
-        job_stack = realloc_array(job_stack, static_cast<std::uint64_t>(job_capacity) + TASK_STACK_STEP);
-        job_capacity += TASK_STACK_STEP;
+        const int capacity = static_cast<int>(
+            grown_capacity(job_capacity, static_cast<std::int64_t>(job_count) + 1, TASK_STACK_STEP, INT32_MAX));
+        job_stack = realloc_array(job_stack, static_cast<std::uint64_t>(capacity));
+        job_capacity = capacity;
     }
     // Counted only once stored: a failed growth leaves the group as it was.
     job_stack[job_count++] = QueuedJob{body, argument, group, platform::denormals_are_zero()};
@@ -343,8 +348,10 @@ void push_subset_task(int first, int last, int depth, SubsetNode** slot, SubsetN
     {
         platform::MutexLock lock(task_mutex);
         if (task_count == task_capacity) {
-            task_stack = realloc_array(task_stack, static_cast<std::uint64_t>(task_capacity) + TASK_STACK_STEP);
-            task_capacity += TASK_STACK_STEP;
+            const int capacity = static_cast<int>(grown_capacity(
+                task_capacity, static_cast<std::int64_t>(task_count) + 1, TASK_STACK_STEP, INT32_MAX));
+            task_stack = realloc_array(task_stack, static_cast<std::uint64_t>(capacity));
+            task_capacity = capacity;
         }
         task_stack[task_count] = SubsetTask{first, last, depth, branch, slot, parent};
         task_count += 1;

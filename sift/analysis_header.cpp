@@ -270,8 +270,12 @@ char* unquote_token(char* text) {
 namespace {
 
 constexpr int KEY_CAPACITY = 20;  // 19 characters and the terminator
-constexpr std::size_t VALUE_GROWTH = 10000;
+// The value buffer and the definition lists start with these and grow by
+// half (grown_capacity), so a long value is read in time linear in its
+// length; the buffer's only bound is memory.
+constexpr std::int64_t VALUE_GROWTH = 10000;
 constexpr std::size_t VALUE_SPARE = 3;  // an escape pair and the terminator always fit
+constexpr std::int64_t VALUE_LIMIT = INT64_MAX - static_cast<std::int64_t>(VALUE_SPARE);
 constexpr int MAX_HEADER_ATTS = 1000000;
 constexpr int LIST_GROWTH = 100;
 
@@ -334,7 +338,8 @@ struct HeaderValueRelease {
 };
 
 void grow_header_value() {
-    header_value_capacity += VALUE_GROWTH;
+    const std::int64_t held = static_cast<std::int64_t>(header_value_capacity);
+    header_value_capacity = static_cast<std::size_t>(grown_capacity(held, held + 1, VALUE_GROWTH, VALUE_LIMIT));
     header_value = static_cast<char*>(realloc_or_die(header_value, header_value_capacity + VALUE_SPARE));
 }
 
@@ -552,11 +557,13 @@ void read_definition_entry(int a) {
     char* const end = header_value_end();
     for (int count = 0;; count++) {
         if (count >= capacity - 1) {
-            capacity += LIST_GROWTH;
-            list = realloc_array(list, static_cast<std::uint64_t>(capacity));
-            std::memset(static_cast<void*>(list + capacity - LIST_GROWTH), 0,
-                        sizeof(DefinitionElement) * static_cast<std::size_t>(LIST_GROWTH));
+            const int grown = static_cast<int>(
+                grown_capacity(capacity, static_cast<std::int64_t>(count) + 2, LIST_GROWTH, INT32_MAX));
+            list = realloc_array(list, static_cast<std::uint64_t>(grown));
+            std::memset(static_cast<void*>(list + capacity), 0,
+                        sizeof(DefinitionElement) * static_cast<std::size_t>(grown - capacity));
             att_def[a] = list;
+            capacity = grown;
         }
         char* op_text = nullptr;
         std::int32_t op = 0;

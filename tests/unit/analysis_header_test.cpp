@@ -246,6 +246,43 @@ TEST_F(AnalysisHeader, ReadsBackTheTablesItWrote) {
     for (int a : {1, 2, 3, 4, 5, 6, 7, 8}) EXPECT_EQ(att_def[a], nullptr);
 }
 
+// Values far longer than the first sizes of the reader's buffers: a name of
+// 60,000 characters, two in five of them escaped in the file (a value of
+// 84,000 bytes in a buffer of 10,000 that grows by half), 3,000 value names
+// (a list of 100 slots), and a definition of 1,201 elements (a list of 100):
+// all read back whole.
+TEST_F(AnalysisHeader, LongValuesReadBackWhole) {
+    std::string long_name;
+    while (long_name.size() < 60000) long_name += "ab\"c\\";
+    std::vector<std::string> many;
+    for (int i = 0; i < 3000; i++) many.push_back(numbered("value ", i));
+    make_check_tables({{long_name.c_str()}, {"list", 3001, 0, many}, {"sum"}});
+    std::vector<DefinitionElement> sum = {el_att(1)};
+    for (int i = 1; i <= 600; i++) {
+        sum.push_back(el_num(static_cast<float>(i)));
+        sum.push_back(el_op(OP_ADD));
+    }
+    set_definition(3, sum);
+    minabnorm = 8;
+    save();
+
+    EXPECT_EQ(load(), "0\n");
+    ASSERT_EQ(max_att, 3);
+    EXPECT_EQ(att_name[1], long_name);
+    ASSERT_EQ(max_att_val[2], 3001);
+    for (int code = 2; code <= 3001; code++) ASSERT_EQ(att_value_name[2][code], many[code - 2]) << code;
+    const DefinitionElement* read = att_def[3];
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read[0].op, OP_ATTRIBUTE);
+    EXPECT_EQ(read[0].operand.att, 1);
+    for (int i = 1; i <= 600; i++) {
+        ASSERT_EQ(read[2 * i - 1].op, OP_NUMBER) << i;
+        EXPECT_EQ(read[2 * i - 1].operand.number, static_cast<float>(i)) << i;
+        ASSERT_EQ(read[2 * i].op, OP_ADD) << i;
+    }
+    EXPECT_EQ(read[1201].op, OP_END);
+}
+
 // Definitions as the compiler makes them, saved and read back, evaluate to
 // the same cells for every case.
 TEST_F(AnalysisHeader, CompiledDefinitionsEvaluateAlikeOnceReadBack) {

@@ -288,25 +288,25 @@ TEST(DefinitionGathering, LineOfTheMessageIsWhereTheTextEnded) {
     EXPECT_EQ(tables.define("d", "a +\n\n+ 1.\n"), opening() + message20("+ 1.", "attribute, value, or '('", 3));
 }
 
-TEST(DefinitionCompiler, ListGrowsByHundreds) {
-    // a + 1 + 1 ... : 1 + 2k elements plus OP_END.
-    auto sum_of = [](int terms) {
-        std::string text = "a";
-        for (int i = 1; i < terms; i++) text += "+1";
-        return text + ".";
-    };
-    {
+// a + 1 + 2 + ... : 1 + 2k elements and OP_END. The list grows by 100 while
+// it holds less than 200, then by half; the text, gathered in a buffer that
+// grows the same way from 50 bytes, compiles whole.
+TEST(DefinitionCompiler, ListGrowsByHundredsThenByHalf) {
+    struct Case { int terms, elements, capacity; };
+    const Case table[] = {{50, 99, 100}, {75, 149, 200}, {150, 299, 300}, {151, 301, 450}, {400, 799, 1012}};
+    for (const Case& c : table) {
+        std::string text = "a", list = "a";
+        for (int i = 1; i < c.terms; i++) {
+            const std::string number = std::to_string(i);
+            text.append(1, '+').append(number);
+            list.append(1, ' ').append(number).append(" +");
+        }
         DefinitionTables tables(sample_attributes());
-        EXPECT_EQ(tables.define("d", sum_of(50)), "");  // 99 elements and OP_END
-        EXPECT_EQ(element_count, 99);
-        EXPECT_EQ(element_capacity, 100);
-    }
-    {
-        DefinitionTables tables(sample_attributes());
-        EXPECT_EQ(tables.define("d", sum_of(75)), "");  // 149 elements
-        EXPECT_EQ(element_count, 149);
-        EXPECT_EQ(element_capacity, 200);
-        EXPECT_EQ(att_def[max_att][149].op, OP_END);
+        EXPECT_EQ(tables.define("d", text + "."), "") << c.terms;
+        EXPECT_EQ(element_count, c.elements) << c.terms;
+        EXPECT_EQ(element_capacity, c.capacity) << c.terms;
+        EXPECT_EQ(att_def[max_att][c.elements].op, OP_END) << c.terms;
+        EXPECT_EQ(listing(max_att), list + " end") << c.terms;
     }
 }
 

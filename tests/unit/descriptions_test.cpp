@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cstdlib>
+#include <vector>
 
 #include "engine_tables.h"
 
@@ -100,16 +101,26 @@ TEST_F(DescriptionTest, SubsetIsTheIntersectionInAttributeOrder) {
     EXPECT_EQ(d->conditions[1].value_bits[0], (1 << 2) | (1 << 4));
 }
 
-TEST_F(DescriptionTest, ListGrowsByThousandAndKeepsRecords) {
+// The list grows by 1000 while it holds less than 2000, then by half, and
+// keeps every record it holds where it was.
+TEST_F(DescriptionTest, ListGrowsByThousandsThenByHalfAndKeepsRecords) {
     description_count = description_capacity = 0;
     std::free(descriptions);
     descriptions = nullptr;
     ctx->count = -1;
-    AnomalyDescription* first = new_anomaly_description(0, 0, 0, 1, 40, ctx);
-    for (int i = 1; i < 1001; i++) new_anomaly_description(0, 0, 0, 1, 40, ctx);
-    EXPECT_EQ(description_capacity, 2000);
-    EXPECT_EQ(descriptions[0], first);
-    EXPECT_EQ(first->condition_count, 0);
+    std::vector<AnomalyDescription*> made;
+    std::vector<int> sizes;
+    for (int i = 0; i < 7000; i++) {
+        made.push_back(new_anomaly_description(0, 0, 0, 1, 40 + i, ctx));
+        if (sizes.empty() || sizes.back() != description_capacity) sizes.push_back(description_capacity);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{1000, 2000, 3000, 4500, 6750, 10125}));
+    ASSERT_EQ(description_count, 7000);
+    for (int i = 0; i < 7000; i++) {
+        ASSERT_EQ(descriptions[i], made[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(descriptions[i]->subset_size, 40 + i);
+    }
+    EXPECT_EQ(made[0]->condition_count, 0);
 }
 
 }  // namespace

@@ -79,6 +79,35 @@ TEST_F(Diagnostics, ImpossibleSizeIsMessage8) {
     EXPECT_EQ(out.text(), "\n*** unable to allocate sufficient memory\n");
 }
 
+// A growing table: by its step while small, then by half, at least to
+// what it needs, and never past its limit, where the size it reaches is the
+// limit itself; only a need past the limit is message 8.
+TEST_F(Diagnostics, GrownCapacityByHalfWithinTheLimit) {
+    struct Case { std::int64_t capacity, needed, step, limit, grown; };
+    const Case table[] = {
+        {0, 1, 100, INT32_MAX, 100},            // a table made by its first growth
+        {100, 101, 100, INT32_MAX, 200},        // by the step while half is less
+        {200, 201, 100, INT32_MAX, 300},
+        {300, 301, 100, INT32_MAX, 450},        // then by half
+        {450, 451, 100, INT32_MAX, 675},
+        {1000, 5000, 100, INT32_MAX, 5000},     // at least what is needed
+        {100, 101, 2048, INT32_MAX - 1, 2148},  // the case array's first growth
+        {2000000000, 2000000001, 100, INT32_MAX, INT32_MAX},  // clamped to the limit
+        {2147450000, 2147450001, 32768, 2147450880, 2147450880},
+        {INT32_MAX - 1, INT32_MAX, 1, INT32_MAX, INT32_MAX},  // the last entry
+        {INT64_MAX - 10, INT64_MAX - 9, 10000, INT64_MAX, INT64_MAX},  // no wrap past the type
+    };
+    for (const Case& c : table)
+        EXPECT_EQ(grown_capacity(c.capacity, c.needed, c.step, c.limit), c.grown) << c.capacity << " " << c.needed;
+
+    for (const std::int64_t needed : {std::int64_t{INT32_MAX} + 1, std::int64_t{INT64_MAX}}) {
+        start_run();
+        CapturedOutput out;
+        EXPECT_THROW(grown_capacity(INT32_MAX, needed, 100, INT32_MAX), RunEnd);
+        EXPECT_EQ(out.text(), "\n*** unable to allocate sufficient memory\n") << needed;
+    }
+}
+
 TEST_F(Diagnostics, StemTooLongForTheFileName) {
     const std::string stem(600, 's');
     const char* old = file_stem;

@@ -233,16 +233,41 @@ TEST_F(ReadCases, AppendedFile) {
     EXPECT_EQ(value(0, 1), 5.0f);
 }
 
+// 1,000 labels of about 900 bytes: the pool grows past several steps (32768
+// bytes, then by half), keeps every text, and its bytes after the last text
+// are zeroed as it grew.
 TEST_F(ReadCases, LabelPoolGrows) {
     read_names_text("t.\nname: label.\n");
     std::string data;
     const std::string long_label(900, 'L');
-    for (int i = 0; i < 100; i++) data += long_label + std::to_string(i) + "\n";
+    const int n = 1000;
+    for (int i = 0; i < n; i++) data += long_label + std::to_string(i) + "\n";
     read_cases_text(data);
-    ASSERT_EQ(max_case, 99);
-    EXPECT_GT(label_pool_capacity, 32768 * 2);
-    for (int c = 0; c <= 99; c++) EXPECT_EQ(label_pool + cases[c][1], long_label + std::to_string(c));
-    EXPECT_EQ(max_label_length, 902);
+    ASSERT_EQ(max_case, n - 1);
+    EXPECT_GE(label_pool_capacity, label_pool_used);
+    EXPECT_GT(label_pool_used, 32768 * 20);
+    for (int c = 0; c < n; c++) EXPECT_EQ(label_pool + cases[c][1], long_label + std::to_string(c));
+    for (int b = label_pool_used; b < label_pool_capacity; b++) ASSERT_EQ(label_pool[b], '\0') << b;
+    EXPECT_EQ(max_label_length, 903);
+}
+
+// Offsets are 32-bit cells: a text that the pool at its largest size (the
+// largest multiple of 32768 within INT32_MAX) cannot hold is message 8,
+// given before the pool is touched.
+TEST_F(ReadCases, LabelPoolAtItsLimitIsMessage8) {
+    constexpr int largest = INT32_MAX / 32768 * 32768;
+    read_names_text("t.\nname: label.\n");
+    ASSERT_EQ(read_cases_text("a\n").output, "");
+    // The counts of a pool at its largest size with one byte left; the
+    // block stays the small one read_cases made, and nothing is written.
+    label_pool_capacity = largest;
+    label_pool_used = largest - 1;
+    CapturedOutput out;
+    error_count = 0;
+    EXPECT_THROW(store_label_text("x"), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** unable to allocate sufficient memory\n");
+    EXPECT_EQ(label_pool_capacity, largest);
+    EXPECT_EQ(label_pool_used, largest - 1);
 }
 
 TEST_F(ReadCases, DefinedAttributesTakeNoToken) {

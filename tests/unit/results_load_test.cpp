@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "workbench/logic/workbench_logic.h"
@@ -148,13 +149,18 @@ TEST_F(ResultsLoad, LongLineIsSplitIntoPieces) {
     EXPECT_EQ(rest.size() + 1, 101u);
 }
 
-TEST_F(ResultsLoad, LineArrayGrowsInSteps) {
-    std::string text = HEAD;
-    for (int i = 0; i < 25000 - 1; i++) text += "x\n";
-    const std::vector<std::string> lines = load(text);
-    EXPECT_EQ(result_line_count, 25000);
-    EXPECT_EQ(result_line_capacity, 30000);
-    for (int i = result_line_count; i < result_line_capacity; i++) ASSERT_EQ(result_lines[i], nullptr);
+// By 10000 entries while the array holds less than 20000, then by half;
+// the entries past the lines are null.
+TEST_F(ResultsLoad, LineArrayGrowsInStepsThenByHalf) {
+    for (const auto& [count, capacity] : {std::pair{25000, 30000}, std::pair{35000, 45000}}) {
+        std::string text = HEAD;
+        for (int i = 0; i < count - 1; i++) text += "x\n";
+        const std::vector<std::string> lines = load(text);
+        EXPECT_EQ(result_line_count, count);
+        EXPECT_EQ(lines.back(), lines[1]);  // every x line coded alike
+        EXPECT_EQ(result_line_capacity, capacity);
+        for (int i = result_line_count; i < result_line_capacity; i++) ASSERT_EQ(result_lines[i], nullptr);
+    }
     // A new load starts again from one step.
     load(HEAD + "x\n");
     EXPECT_EQ(result_line_count, 2);

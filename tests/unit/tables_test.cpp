@@ -93,10 +93,10 @@ TEST_F(AttributeTables, CreatingReleasesTheTablesHeld) {
     expect_zeroed(0, 3);
 }
 
-// The `.names` reader grows the tables by 100 when an attribute's index
-// reaches their last entry; the "class" attribute of a first line of
-// several names is one more attribute.
-TEST_F(AttributeTables, NamesReaderGrowsByOneHundred) {
+// The `.names` reader grows the tables when an attribute's index reaches
+// their last entry: by 100 while they hold less than 200, then by half; the
+// "class" attribute of a first line of several names is one more attribute.
+TEST_F(AttributeTables, NamesReaderGrowsByHundredsThenByHalf) {
     struct Case {
         int declared;
         bool class_values;
@@ -105,6 +105,7 @@ TEST_F(AttributeTables, NamesReaderGrowsByOneHundred) {
     const Case table[] = {
         {0, true, 100}, {1, false, 100}, {98, false, 100}, {99, false, 200},
         {97, true, 100}, {98, true, 200}, {198, false, 200}, {199, false, 300},
+        {298, false, 300}, {299, false, 450}, {449, false, 675}, {1000, false, 1012}, {1011, false, 1518},
     };
     for (const Case& c : table) {
         std::string text = c.class_values ? "yes, no.\n" : "t.\n";
@@ -117,19 +118,24 @@ TEST_F(AttributeTables, NamesReaderGrowsByOneHundred) {
     }
 }
 
-// A value list grows past its slots with its names kept and the added
-// slots zeroed; code 1 is the name it was made with.
+// A value list grows past its slots, by 100 and then by half, with its
+// names kept and the added slots zeroed; code 1 is the name it was made
+// with.
 TEST_F(AttributeTables, ValueListGrowsKeepingItsNames) {
     create_attribute_tables(3);
     max_att = 2;
     int slots = 2;
     create_value_list(2, slots, "??");
-    for (int v = 2; v <= 250; v++) append_value_name(2, numbered("v", v).c_str(), slots);
-    EXPECT_EQ(max_att_val[2], 250);
-    EXPECT_GT(slots, 250);
+    std::vector<int> sizes{slots};
+    for (int v = 2; v <= 2000; v++) {
+        append_value_name(2, numbered("v", v).c_str(), slots);
+        if (sizes.back() != slots) sizes.push_back(slots);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{2, 102, 202, 303, 454, 681, 1021, 1531, 2296}));
+    EXPECT_EQ(max_att_val[2], 2000);
     EXPECT_STREQ(att_value_name[2][1], "??");
-    for (int v = 2; v <= 250; v++) EXPECT_EQ(att_value_name[2][v], numbered("v", v)) << v;
-    for (int s = 251; s < slots; s++) EXPECT_EQ(att_value_name[2][s], nullptr) << s;
+    for (int v = 2; v <= 2000; v++) EXPECT_EQ(att_value_name[2][v], numbered("v", v)) << v;
+    for (int s = 2001; s < slots; s++) EXPECT_EQ(att_value_name[2][s], nullptr) << s;
 }
 
 class CaseOrder : public RunStateTest {};

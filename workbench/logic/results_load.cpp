@@ -48,11 +48,14 @@ void set_whole_line(ReportPiece* piece, DisplayCode code) { set_codes(piece, 0, 
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Stores a copy of the piece's coded line at the end of result_lines.
+// Stores a copy of the piece's coded line at the end of result_lines; false
+// when memory runs out, or the int count of lines would.
 [[nodiscard]] bool store_line(const ReportPiece& piece) {
     const std::string coded = coded_line_of(piece);
     if (result_line_count == result_line_capacity) {
-        const int capacity = result_line_capacity + RESULT_LINE_STEP;
+        if (result_line_count == INT32_MAX) return false;
+        const int capacity = static_cast<int>(grown_capacity(
+            result_line_capacity, static_cast<std::int64_t>(result_line_count) + 1, RESULT_LINE_STEP, INT32_MAX));
         void* grown = std::realloc(result_lines, sizeof(char*) * static_cast<std::size_t>(capacity));
         if (!grown) return false;
         result_lines = static_cast<char**>(grown);

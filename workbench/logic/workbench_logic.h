@@ -239,7 +239,9 @@ constexpr int REPORT_PIECE_SIZE = 500;
 // A tab expands to at most 8 blanks, so every piece fits expanded with its
 // terminator and none is ever cut.
 constexpr int EXPANDED_PIECE_CAPACITY = 8 * (REPORT_PIECE_SIZE - 1) + 1;
-// The line array starts with this many entries and grows by as many.
+// The line array starts with this many entries and grows by half, by at
+// least as many (grown_capacity): a report of many anomalies is loaded in
+// time linear in its lines.
 constexpr int RESULT_LINE_STEP = 10000;
 
 // One piece after tab expansion, with a display code per character.
