@@ -8,6 +8,7 @@
 // code c of a coded line is entry c - 3. The defaults leave entry 1 (navy)
 // selected, so the plain text of the first line copied is navy; every line
 // end selects black for the lines after it.
+#include <algorithm>
 #include <cstring>
 
 #include "workbench/logic/workbench_logic.h"
@@ -80,9 +81,12 @@ std::string rich_text_document(const char* const* lines, int first, int last) {
         converted.clear();
         append_rich_text_line(lines[i], &underline_open, &converted);
         converted += LINE_END;
-        // Room for the line, the closing brace and the terminator.
-        while (text.size() + converted.size() + std::strlen(DOCUMENT_END) + 1 > text.capacity())
-            text.reserve(text.capacity() + RICH_TEXT_STEP);
+        // Room for the line, the closing brace and the terminator, by half
+        // again (at least a step), so a long selection is copied a few
+        // times, not once per step.
+        const std::size_t needed = text.size() + converted.size() + std::strlen(DOCUMENT_END) + 1;
+        if (needed > text.capacity())
+            text.reserve(std::max(needed, text.capacity() + std::max(text.capacity() / 2, RICH_TEXT_STEP)));
         text += converted;
     }
     text += DOCUMENT_END;

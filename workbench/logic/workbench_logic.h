@@ -363,7 +363,8 @@ extern const char* const RICH_TEXT_PROLOGUE;
 // carries an underline run across lines.
 void append_rich_text_line(const char* line, bool* underline_open, std::string* out);
 // The whole document for lines[first..last] (none when first > last); the
-// text grows in steps of RICH_TEXT_STEP bytes.
+// text starts with room for RICH_TEXT_STEP bytes and grows by half (by at
+// least that many).
 constexpr std::size_t RICH_TEXT_STEP = 10000;
 std::string rich_text_document(const char* const* lines, int first, int last);
 
