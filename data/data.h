@@ -689,6 +689,8 @@ extern CaseRecord* cases;            // [0..max_case] the case records; the engi
                                      //   pointers in place: the driver and the record application
                                      //   between tasks, each task only inside its own range
 extern int max_case;                 // the last case (-1: none); while reading, the next free slot
+extern int case_array_capacity;      // the last index `cases` has room for (-1: no array); a
+                                     //   later case file appends up to it before it grows
 extern CaseRecord* saved_case_order; // [0..max_case] the pointers in the order read, kept by the
                                      //   run before the check or the record application
                                      //   (keep_case_order); the driver copies it back into `cases`

@@ -286,12 +286,11 @@ void read_cases(std::FILE* file, bool first) {
     } index_scope;
     input_line_number = 0;
     reset_token_reader();
-    int limit;
     if (first) {
         max_label_length = 0;
         max_case = 0;
         cases = calloc_array<CaseRecord>(CASE_ARRAY_FIRST + 1);
-        limit = CASE_ARRAY_FIRST;
+        case_array_capacity = CASE_ARRAY_FIRST;
         if (label_att != 0) {
             label_pool = calloc_array<char>(LABEL_POOL_STEP);
             label_pool_capacity = LABEL_POOL_STEP;
@@ -299,13 +298,13 @@ void read_cases(std::FILE* file, bool first) {
         }
     } else {
         max_case += 1;
-        limit = max_case;
     }
     while (CaseRecord record = read_case(file)) {
-        if (max_case >= limit) {
-            limit = static_cast<int>(grown_capacity(limit, static_cast<std::int64_t>(max_case) + 1,
-                                                    CASE_ARRAY_STEP, CASE_ARRAY_LIMIT));
+        if (max_case >= case_array_capacity) {
+            const int limit = static_cast<int>(grown_capacity(case_array_capacity, static_cast<std::int64_t>(max_case) + 1,
+                                                              CASE_ARRAY_STEP, CASE_ARRAY_LIMIT));
             cases = realloc_array(cases, static_cast<std::uint64_t>(limit) + 1);
+            case_array_capacity = limit;
         }
         const int index = max_case;
         cases[index] = record;

@@ -45,6 +45,7 @@ std::uint8_t* att_prec = nullptr;
 
 CaseRecord* cases = nullptr;
 int max_case = -1;
+int case_array_capacity = -1;
 CaseRecord* saved_case_order = nullptr;
 int last_data_case = -1;
 CaseBlock* case_block_current = nullptr;
@@ -102,6 +103,7 @@ void free_cases() {
     free_case_blocks();
     std::free(cases);
     cases = nullptr;
+    case_array_capacity = -1;
     std::free(saved_case_order);
     saved_case_order = nullptr;
     max_case = -1;
@@ -123,12 +125,13 @@ void reorder_cases_as_kept() {
 void restore_case_order() {
     std::free(cases);
     cases = saved_case_order;
+    case_array_capacity = max_case;  // the copy holds exactly the cases
     saved_case_order = nullptr;
 }
 
 bool cases_released() {
     return !cases && !saved_case_order && !case_block_current && !label_pool && label_pool_used == 0 &&
-           max_case == -1;
+           max_case == -1 && case_array_capacity == -1;
 }
 
 void free_attribute_tables() {

@@ -48,6 +48,7 @@ inline void build_tables(const std::vector<TestAttribute>& atts, const std::vect
     max_case = static_cast<int>(rows.size()) - 1;
     last_data_case = max_case;
     cases = calloc_array<CaseRecord>(rows.size() + 1);
+    case_array_capacity = static_cast<int>(rows.size());
     for (std::size_t i = 0; i < rows.size(); i++) {
         AttValue* r = alloc_case_record();
         for (int a = 1; a <= max_att; a++) r[a] = rows[i][a - 1];

@@ -231,6 +231,15 @@ TEST_F(ReadCases, AppendedFile) {
     read_cases_text("5\n", "t.test", false);
     ASSERT_EQ(max_case, 0);
     EXPECT_EQ(value(0, 1), 5.0f);
+
+    // A .test that fits in the room the .data read left takes no growth.
+    read_cases_text(data);
+    const int capacity = case_array_capacity;
+    ASSERT_GT(capacity, 160);
+    read_cases_text("1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n", "t.test", false);
+    EXPECT_EQ(max_case, 159);
+    EXPECT_EQ(case_array_capacity, capacity);
+    EXPECT_EQ(value(159, 1), 10.0f);
 }
 
 // 1,000 labels of about 900 bytes: the pool grows past several steps (32768
