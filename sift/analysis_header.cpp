@@ -207,7 +207,7 @@ void write_analysis_header(const char* suffix) {
 }
 
 void switch_analysis_file(const char* suffix, bool write) {
-    if (!analysis_file_released() && analysis_suffix_text == suffix) return;
+    if (!analysis_file_released() && std::strcmp(analysis_file_suffix, suffix) == 0) return;
     analysis_suffix_text = suffix;
     analysis_file_suffix = analysis_suffix_text.c_str();
     if (analysis_file_is_written()) write_analysis_text("\n", 1);
