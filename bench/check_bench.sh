@@ -18,8 +18,9 @@
 # the checker's, marked "ref".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-checker=${QUORVEX:-$top/build/quorvex}
-reference=${QUORVEX_REFERENCE:-}
+# Both as absolute paths: the runs start in the data folder.
+checker=$(realpath -e "${QUORVEX:-$top/build/quorvex}")
+reference=${QUORVEX_REFERENCE:+$(realpath -e "$QUORVEX_REFERENCE")}
 # In this clone's build folder, not one shared by every clone of the
 # machine: two clones benchmarking at once would write each other's outputs.
 dir=${BENCH_DIR:-$top/build/bench-data}

@@ -20,8 +20,9 @@
 # the same bytes as the checker's, and its line follows, marked "ref".
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-checker=${QUORVEX:-$top/build/quorvex}
-reference=${QUORVEX_REFERENCE:-}
+# Both as absolute paths: the runs start in the data folder.
+checker=$(realpath -e "${QUORVEX:-$top/build/quorvex}")
+reference=${QUORVEX_REFERENCE:+$(realpath -e "$QUORVEX_REFERENCE")}
 dir=${BENCH_DIR:-$top/build/bench-data}
 runs=${BENCH_RUNS:-3}
 mkdir -p "$dir"
