@@ -233,7 +233,10 @@ void report_anomalies() {
     const int shown = (max_reported > 0 && max_reported < count) ? max_reported : count;
     // The key is a total order: case indexes differ, and no score is NaN
     // (see set_case_anomaly), so the sorted order is one and the same on
-    // every platform. -0 and +0 compare equal, as one score.
+    // every platform. -0 and +0 compare equal, as one score. The scores
+    // compare in the calling thread's mode: on the console checker's main
+    // thread (denormals-are-zero) a denormal score, which a subset test on a
+    // worker may store, ties with 0.
     const auto before = [](int a, int b) {
         const float x = case_score(cases[a]);
         const float y = case_score(cases[b]);

@@ -134,8 +134,11 @@ std::vector<int> selected_order(std::vector<int> positions, int shown) {
 }
 
 // Enough cases that a sort partitions rather than inserts (so an order that
-// leaves ties to chance shows), scores from a few values with signed zeros
-// and infinity, and every kind of -n: the report's order is the selection's.
+// leaves ties to chance shows), scores from a few values with signed zeros,
+// infinity and denormals, and every kind of -n: the report's order is the
+// selection's. The console checker orders its report in flush-to-zero
+// mode, where a denormal score (a subset test on a worker stores one)
+// equals 0; so the orders are compared in both modes, and they differ.
 class ManyCasesReportTest : public ReportTest {
 protected:
     ManyCasesReportTest() : ReportTest(300) {}
@@ -143,7 +146,7 @@ protected:
 
 TEST_F(ManyCasesReportTest, OrderIsTheSelections) {
     const float values[] = {0.25f, -0.0f, 0.0f, 0.125f, std::numeric_limits<float>::infinity(),
-                            1e-7f, FLT_MAX, 0.5f, 0.0625f};
+                            1e-7f, FLT_MAX, 0.5f, 0.0625f, 1e-40f, 1e-42f};
     AnomalyDescription* d = describe(15, 20, 1, 40);
     std::vector<int> positions;
     std::uint32_t state = 12345;
@@ -156,14 +159,28 @@ TEST_F(ManyCasesReportTest, OrderIsTheSelections) {
     }
     const int count = static_cast<int>(positions.size());
     ASSERT_GT(count, 200);
-    for (const int limit : {0, 1, 2, 16, 17, 100, count - 1, count, count + 1, 1000000}) {
-        SCOPED_TRACE(numbered("-n ", limit));
-        max_reported = limit;
-        CapturedOutput out;
-        report_anomalies();
-        const int shown = limit > 0 && limit < count ? limit : count;
-        EXPECT_EQ(shown_cases(out.text()), selected_order(positions, shown));
+    struct ModeScope {
+        explicit ModeScope(bool flush) {
+            if (flush) platform::set_flush_to_zero_mode();
+        }
+        ~ModeScope() { platform::set_default_fp_mode(); }
+    };
+    std::vector<int> whole_orders[2];
+    for (const bool flush : {false, true}) {
+        SCOPED_TRACE(flush ? "flush-to-zero" : "default mode");
+        const ModeScope mode(flush);
+        for (const int limit : {0, 1, 2, 16, 17, 100, count - 1, count, count + 1, 1000000}) {
+            SCOPED_TRACE(numbered("-n ", limit));
+            max_reported = limit;
+            CapturedOutput out;
+            report_anomalies();
+            const int shown = limit > 0 && limit < count ? limit : count;
+            const std::vector<int> order = shown_cases(out.text());
+            EXPECT_EQ(order, selected_order(positions, shown));
+            if (limit == 0) whole_orders[flush] = order;
+        }
     }
+    EXPECT_NE(whole_orders[0], whole_orders[1]);
 }
 
 // Whole numbers give precision 0, so the mean 12.5 shows rounded half up.
