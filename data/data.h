@@ -5,7 +5,7 @@
 // `.names` reader with its definitions, the case reader and the date and
 // time encodings. It sits directly on platform/ and is read by every later
 // stage (sift/, engine/, inspect/, report/, run/, workbench/); it never
-// includes a header of those folders nor a system header of its own. One
+// includes a header of those folders nor an operating-system header. One
 // name of a later folder appears here, declared only: the engine's
 // AnomalyDescription, whose pointer a case record carries (set by
 // engine/descriptions.cpp, read by the later stages; data/ only clears it).
@@ -760,11 +760,13 @@ bool cases_released();
 // The five attribute tables with their names, value names and definitions.
 void free_attribute_tables();
 bool attribute_tables_released();
-// Releases everything read_names and read_cases allocated and puts every
-// scalar of this folder but the option settings back to its start value
-// (the token reader's buffer, the error count, the timestamp base, the last
-// file name and the worker count included), ready for the next data set in
-// the same process.
+// Releases everything read_names and read_cases allocated and puts the
+// counts and limits of this folder's tables back to their start values,
+// with the token reader's buffer, the error count, the timestamp base, the
+// last file name and the worker count, ready for the next data set in the
+// same process. Not reset: the option settings, the stem, and scratch that
+// its routine sets afresh at every use (the option scanner's position, the
+// definition compiler's buffers).
 void reset_data_tables();
 
 // ---------------------------------------------------------------------------

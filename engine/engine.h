@@ -175,7 +175,7 @@ struct PathContext {
     // The thread's analysis text (check_records.cpp), only when save_analysis is set.
     char* text;
     int text_length;
-    int text_capacity;                // bytes allocated: 1000, growing by half
+    int text_capacity;                // bytes allocated: 1000, then growing by half (at least 1000)
 
     // Node tabulation (candidates.cpp). The jobs of a large tabulation each
     // write the tables of their own candidates while the task waits.

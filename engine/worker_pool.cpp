@@ -75,9 +75,9 @@ std::atomic<bool> stop_workers{false};
 
 namespace {
 
-// The task and job stacks start with this many entries and grow by half,
-// by at least as many: a split by the codes of a long value list pushes a
-// task per code at once.
+// The task stack starts with this many entries, the job stack grows to as
+// many at its first job; both grow by half, by at least as many: a split by
+// the codes of a long value list pushes a task per code at once.
 constexpr int TASK_STACK_STEP = 128;
 constexpr int WORK_SIGNAL_MAXIMUM = 32767;
 

@@ -39,8 +39,9 @@ int utc_year_now();
 
 // The floating-point mode is per thread. The console checker's main thread
 // runs in flush-to-zero mode from its start; every other thread keeps the
-// default mode, except that a thread running a pool job switches to the
-// mode of the job's submitter for that job and back (engine/worker_pool.cpp).
+// default mode. Any thread that runs a pool job, the submitter's own
+// included, runs it in the submitter's mode and then goes back to its own
+// (engine/worker_pool.cpp).
 
 // Flush-to-zero and denormals-are-zero on the calling thread (MXCSR |=
 // 0x8040).

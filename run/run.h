@@ -70,6 +70,6 @@ const char* unreleased_run_step();
 // suffix, the counts and limits of the tables and the driver), so the next
 // run behaves as the first run of a fresh process would. The option
 // settings and the stem are a run's inputs and stay as they were set
-// (reset_option_settings puts them back); each run sets the worker count
+// (reset_option_settings puts them back); each check sets the worker count
 // again after the reset.
 void reset_run_state();

@@ -6,9 +6,9 @@
 // A run, on its run thread:
 //   reset_run_state()                      every global at its start value but
 //                                          the options and the stem
-//   set_worker_count()                     a check's pool size
-//   open_report_file(".quor" / ".newquor")  or the box, and no run
+//   set_worker_count()                     checks only: the pool's size
 //   the run context pointed at the workbench
+//   open_report_file(".quor" / ".newquor")  or the box, and no run
 //   check_run_body / inspect_run_body      ends normally or by a RunEnd
 //   clean_up_run()                          report closed, every table freed
 //   finish_run                              the window side: commands, viewer
