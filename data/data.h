@@ -159,6 +159,15 @@ template <class T> T* realloc_array(T* block, std::uint64_t count) {
 // keeps the copying linear.
 std::int64_t grown_capacity(std::int64_t capacity, std::int64_t needed, std::int64_t step, std::int64_t limit);
 
+// Grows table, of capacity entries, to hold `needed` (grown_capacity with an
+// int count as the limit; the entries added are not initialised). capacity
+// changes only once the block holds it.
+template <class T> void grow_array(T*& table, int& capacity, std::int64_t needed, int step) {
+    const int grown = static_cast<int>(grown_capacity(capacity, needed, step, INT32_MAX));
+    table = realloc_array(table, static_cast<std::uint64_t>(grown));
+    capacity = grown;
+}
+
 // A zeroed array of count T (calloc_array, so a failure ends the run with
 // message 8) that is freed when its scope ends, also when the run ends
 // inside it. Null for count 0.

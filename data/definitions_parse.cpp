@@ -67,11 +67,8 @@ static_assert(MAX_DEFINITION_NESTING == 200, "TOO_DEEP names the bound");
 void append_definition_char(char c) {
     const int n = parse_position;
     if (c == ' ' && (n == 0 || definition_text[n - 1] == ' ')) return;
-    if (n + 1 >= definition_text_capacity) {
-        definition_text_capacity = static_cast<int>(grown_capacity(
-            definition_text_capacity, static_cast<std::int64_t>(n) + 2, TEXT_STEP, INT32_MAX));
-        definition_text = realloc_array(definition_text, static_cast<std::uint64_t>(definition_text_capacity));
-    }
+    if (n + 1 >= definition_text_capacity)
+        grow_array(definition_text, definition_text_capacity, static_cast<std::int64_t>(n) + 2, TEXT_STEP);
     definition_text[n] = c;
     definition_text[n + 1] = '\0';
     parse_position = n + 1;

@@ -148,11 +148,8 @@ int emit_definition_element(DefinitionOp op, float value, DefinitionOperand oper
     case KindCheck::wrong_kinds: report_type_error(start, rule->error, rule->name); return 0;
     }
 
-    if (element_count >= element_capacity - 1) {
-        element_capacity = static_cast<int>(grown_capacity(
-            element_capacity, static_cast<std::int64_t>(element_count) + 2, ELEMENT_STEP, INT32_MAX));
-        att_def[max_att] = realloc_array(att_def[max_att], static_cast<std::uint64_t>(element_capacity));
-    }
+    if (element_count >= element_capacity - 1)
+        grow_array(att_def[max_att], element_capacity, static_cast<std::int64_t>(element_count) + 2, ELEMENT_STEP);
     DefinitionElement& element = att_def[max_att][element_count];
     element.op = op;
     element.operand.att = 0;

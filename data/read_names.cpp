@@ -43,11 +43,7 @@ public:
         std::free(names_);
     }
     void add(const char* text) {
-        if (count_ == capacity_) {
-            capacity_ = static_cast<int>(
-                grown_capacity(capacity_, static_cast<std::int64_t>(count_) + 1, TABLE_STEP, INT32_MAX));
-            names_ = realloc_array(names_, static_cast<std::uint64_t>(capacity_));
-        }
+        if (count_ == capacity_) grow_array(names_, capacity_, static_cast<std::int64_t>(count_) + 1, TABLE_STEP);
         names_[count_] = copy_text(text);
         count_ += 1;
     }

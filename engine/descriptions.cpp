@@ -136,12 +136,9 @@ void build_description_conditions(AnomalyDescription* d, PathContext* ctx) {
 AnomalyDescription* new_anomaly_description(float center, float sd, float limit, int k, int n,
                                             PathContext* ctx) {
     platform::MutexLock lock(description_mutex);
-    if (description_capacity <= description_count) {
-        const int capacity = static_cast<int>(grown_capacity(
-            description_capacity, static_cast<std::int64_t>(description_count) + 1, DESCRIPTION_STEP, INT32_MAX));
-        descriptions = realloc_array(descriptions, static_cast<std::uint64_t>(capacity));
-        description_capacity = capacity;
-    }
+    if (description_capacity <= description_count)
+        grow_array(descriptions, description_capacity, static_cast<std::int64_t>(description_count) + 1,
+                   DESCRIPTION_STEP);
     AnomalyDescription* d = calloc_array<AnomalyDescription>(1);
     descriptions[description_count++] = d;
     d->target_att = target_att;

@@ -212,12 +212,8 @@ void submit_job(JobGroup* group, JobBody body, void* argument) {
         group->wake = platform::create_semaphore(0, 1);
         if (!group->wake) report_error(MessageCode::out_of_memory, "", "");
     }
-    if (job_count == job_capacity) {
-        const int capacity = static_cast<int>(
-            grown_capacity(job_capacity, static_cast<std::int64_t>(job_count) + 1, TASK_STACK_STEP, INT32_MAX));
-        job_stack = realloc_array(job_stack, static_cast<std::uint64_t>(capacity));
-        job_capacity = capacity;
-    }
+    if (job_count == job_capacity)
+        grow_array(job_stack, job_capacity, static_cast<std::int64_t>(job_count) + 1, TASK_STACK_STEP);
     // Counted only once stored: a failed growth leaves the group as it was.
     job_stack[job_count++] = QueuedJob{body, argument, group, platform::denormals_are_zero()};
     group->pending += 1;
@@ -347,12 +343,8 @@ void push_subset_task(int first, int last, int depth, SubsetNode** slot, SubsetN
     }
     {
         platform::MutexLock lock(task_mutex);
-        if (task_count == task_capacity) {
-            const int capacity = static_cast<int>(grown_capacity(
-                task_capacity, static_cast<std::int64_t>(task_count) + 1, TASK_STACK_STEP, INT32_MAX));
-            task_stack = realloc_array(task_stack, static_cast<std::uint64_t>(capacity));
-            task_capacity = capacity;
-        }
+        if (task_count == task_capacity)
+            grow_array(task_stack, task_capacity, static_cast<std::int64_t>(task_count) + 1, TASK_STACK_STEP);
         task_stack[task_count] = SubsetTask{first, last, depth, branch, slot, parent};
         task_count += 1;
         signal_task();
