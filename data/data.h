@@ -85,6 +85,7 @@ enum class MessageCode : int {
     bad_value = 4,              // a case's value is not a number, or not in its attribute's list
     no_attributes = 5,          // .names: the file declares no attribute (and lists no class values)
     duplicate_attribute = 6,    // .names: a second attribute with a name already declared
+    only_definitions = 7,       // .names: every attribute declared is defined, so the data give none
     out_of_memory = 8,          // memory runs out (fatal)
     too_many_values = 9,        // a discrete N attribute meets more values than N (the integer field is N)
     bad_discrete_count = 10,    // .names: discrete N with N out of range

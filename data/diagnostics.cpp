@@ -52,7 +52,7 @@ constexpr auto messages = std::to_array<Message>({
     /* 4 */ {"bad value of `%s' for attribute `%s'\n", Fields::b_a, false, false},
     /* 5 */ {"no attributes declared in %s\n", Fields::path, false, true},
     /* 6 */ {"multiple attributes with name `%s'\n", Fields::a, false, false},
-    /* 7 */ {nullptr, Fields::none, false, false},
+    /* 7 */ {"no attribute of %s is read from the data: every one is defined\n", Fields::path, false, true},
     /* 8 */ {"unable to allocate sufficient memory\n", Fields::none, true, true},
     /* 9 */ {"too many values for attribute `%s' (max %d)\n", Fields::a_int, false, false},
     /* 10 */ {"bad number of discrete values for attribute `%s'\n", Fields::a, false, false},
@@ -89,7 +89,7 @@ constexpr bool named(MessageCode code, bool fatal) {
 static_assert(named(MessageCode::cannot_open, true) && named(MessageCode::colon_expected, false) &&
               named(MessageCode::eof_in_attribute, false) && named(MessageCode::only_one_value, false) &&
               named(MessageCode::bad_value, false) && named(MessageCode::no_attributes, false) &&
-              named(MessageCode::duplicate_attribute, false) &&
+              named(MessageCode::duplicate_attribute, false) && named(MessageCode::only_definitions, false) &&
               named(MessageCode::out_of_memory, true) && named(MessageCode::too_many_values, false) &&
               named(MessageCode::bad_discrete_count, false) && named(MessageCode::unknown_attribute, false) &&
               named(MessageCode::overlength_name, true) && named(MessageCode::unexpected_eof, false) &&

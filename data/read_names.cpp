@@ -16,7 +16,9 @@
 // A kind ends with '.' or at the end of its line. Every problem is reported
 // and the reading goes on to the end of the file; the run then ends when any
 // diagnostic was given. A file that yields no attribute at all (no
-// declaration, and no class values on the first line) is message 5.
+// declaration, and no class values on the first line) is message 5; one
+// whose every attribute is defined (":="), so that the data give none, is
+// message 7.
 #include <cstdlib>
 #include <cstring>
 
@@ -228,6 +230,9 @@ void read_names(std::FILE* file) {
 
     create_attribute_tables(TABLE_STEP);
 
+    // Attributes whose values the case files give: declared with ':' (a
+    // kind, "ignore" and "label" too), or the "class" attribute.
+    int data_attributes = 0;
     while (read_token(file, token, TOKEN_CAPACITY, ':')) {
         const bool defined = token_delimiter == '=';
         if (token_delimiter != ':' && !defined) report_error(MessageCode::colon_expected, token, "");
@@ -244,16 +249,23 @@ void read_names(std::FILE* file) {
                 report_error(MessageCode::defined_target, "", "");
             read_definition(file);
         } else {
+            data_attributes += 1;
             read_attribute_type(file);
         }
     }
 
-    if (first_line.count() > 1) add_class_attribute(first_line);
+    if (first_line.count() > 1) {
+        add_class_attribute(first_line);
+        data_attributes += 1;
+    }
     // A file with nothing declared (empty, all comments, cut short after
     // the first line) would make every field of the data a case of no
-    // attributes and an analysis that flags nothing: refused, like any
-    // other fault of the definitions, before anything is written.
+    // attributes and an analysis that flags nothing; one of definitions
+    // alone would make every field a case of constants, since the case
+    // reader reads one field to start each case. Both are refused, like
+    // any other fault of the definitions, before anything is written.
     if (max_att == 0) report_error(MessageCode::no_attributes, "", "");
+    else if (data_attributes == 0) report_error(MessageCode::only_definitions, "", "");
 
     closer.release();
     std::fclose(file);

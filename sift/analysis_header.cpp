@@ -261,7 +261,9 @@ char* unquote_token(char* text) {
 //     no value in the check, gets its code 1 "N/A" as it had there, so an
 //     N/A in new cases has a name and a code within max_att_val;
 //   - a label that names an attribute must name an ignored attribute
-//     without a definition, whose cells hold label-pool offsets.
+//     without a definition, whose cells hold label-pool offsets;
+//   - at least one attribute without a definition, which the new cases
+//     give (a check of definitions alone is refused, so none writes one).
 // Numbers inside quotes are read as the scanf conversion of the entry
 // reads them: leading blanks skipped, the longest prefix that forms a
 // number ("%d": sign and digits, 32-bit and saturating; "%g": a decimal
@@ -492,11 +494,16 @@ void enter_line_stage(int key) {
     reading.stage = stage;
 }
 
-// label and minabnorm follow the line of the last attribute.
+// label and minabnorm follow the line of the last attribute. Of an
+// analysis whose every attribute is defined, the case reader would make
+// each field of the new cases a case of constants; no check writes one.
 void require_all_attributes() {
     if (!reading.tables_made) refuse_analysis_entry("atts");
     finish_attribute();
     if (reading.att != max_att) refuse_analysis_entry("att");
+    bool given = false;
+    for (int a = 1; a <= max_att && !given; a++) given = att_def[a] == nullptr;
+    if (!given) refuse_analysis_entry("def");
 }
 
 // ---- definitions ----------------------------------------------------------

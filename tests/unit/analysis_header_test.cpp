@@ -541,6 +541,11 @@ TEST_F(AnalysisHeader, CorruptHeadersAreMessage30NamingTheEntry) {
         {start + second + "label=\"x\"\n", "label"},                          // not an ignored attribute
         {"label=\"x\"\n", "atts"},
         {start + end, "att"},
+        // every attribute defined: the cases would give none of them
+        {"atts=\"1\"\natt=\"d\" sstat=\"0\" def=\"1\":\"1\",\"99\":\"0\"\n" + end, "def"},
+        {"atts=\"2\"\natt=\"a\" sstat=\"0\" def=\"1\":\"2\",\"99\":\"0\"\n"
+         "att=\"b\" sstat=\"0\" def=\"0\":\"1\",\"1\":\"3\",\"33\":\"0\",\"99\":\"0\"\n" + end,
+         "def"},
         {"minabnorm=\"8\"\n", "atts"},
         {start + second + "minabnorm=\"eight\"\n", "minabnorm"},
         // only what the levels 0 to 100 give, 4 to 20

@@ -111,6 +111,39 @@ TEST_F(ReadNames, FileThatDeclaresNothingIsRefused) {
     EXPECT_STREQ(att_name[1], "class");
 }
 
+// A file of definitions alone gives the case reader no field to read, so
+// every field of the data would start a case of constants: message 7 once
+// the file is read. One attribute that the data give, of any kind (an
+// ignored one, the label, the class values), makes the file sound.
+TEST_F(ReadNames, FileOfDefinitionsAloneIsRefused) {
+    const std::string refused = "\n*** no attribute of t.names is read from the data: every one is defined\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string output;  // empty: read as any sound file
+        int atts;
+    };
+    const Case table[] = {
+        {"one definition", "x.\nd := 1.\n", refused, 1},
+        {"one using another", "x.\na := 2.\nb := a * 3.\nc := b > 5.\n", refused, 3},
+        {"with an attribute list", "x.\nd := 1.\nattributes excluded: d.\n", refused, 1},
+        {"a definition with an error too", "x.\nd := 1 +.\n",
+         std::string(1, '\n') + line(2, "in definition of attribute `d':\n\tat `.': expect attribute, value, or '('") +
+             "*** no attribute of t.names is read from the data: every one is defined\n",
+         1},
+        {"an ignored attribute", "x.\ni: ignore.\nd := 1.\n", "", 2},
+        {"the label", "x.\nid: label.\nd := 1.\n", "", 2},
+        {"a kind after the definitions", "x.\nd := 1.\ny: continuous.\n", "", 2},
+        {"class values", "yes, no.\nd := 1.\n", "", 2},
+    };
+    for (const Case& c : table) {
+        const ReadResult r = read_names_text(c.text);
+        EXPECT_EQ(r.output, c.output) << c.name;
+        EXPECT_EQ(r.ended, !c.output.empty()) << c.name;
+        EXPECT_EQ(max_att, c.atts) << c.name;
+    }
+}
+
 TEST_F(ReadNames, TimestampBaseIsSetOnce) {
     reset_data_tables();
     set_timestamp_base(2000);
