@@ -22,6 +22,11 @@ date in the .sift id becomes <date>. Files the system writes in binary mode
 (.sift, .qset) are compared without the line-end change. Standard error must
 stay empty on Linux.
 
+A fixture that holds a file or folder whose name, before its first dot, is
+one that Windows opens as a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1
+to LPT9, in any case) is refused before any run: under Wine the program
+would read the device, not the file.
+
 In a progress file (.tmp) the bar lines of one attribute after its first
 line depend on the order in which the workers finish their tasks (a line is
 written when the bar grows, with the count of that moment). Each attribute's
@@ -48,6 +53,10 @@ import tempfile
 import programs
 
 BINARY_SUFFIXES = {".sift", ".qset"}
+# Windows opens these names (before the first dot, in any case) as its
+# devices, whatever the folder holds: a fixture file named so is never read
+# there.
+WINDOWS_DEVICE = re.compile(r"(con|prn|aux|nul|com[1-9]|lpt[1-9])$", re.I)
 BANNER_DATE = re.compile(rb"(  \t)[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}\n")
 TIME_LINE = re.compile(rb"Time: \d+\.\d secs")
 SIFT_ID = re.compile(rb'^(id="Quorvex [^ ]+ )\d+-\d\d-\d\d"', re.M)
@@ -99,7 +108,9 @@ def same_output(name, expected, written):
 
 def update_expected(expected_dir, run, returncode, outputs):
     """Writes the outputs of one run that differ from its expected files,
-    normalised, and removes the expected files of outputs no longer written."""
+    normalised, and removes the expected files of outputs no longer written.
+    Returns whether any expected file changed."""
+    changed = False
     os.makedirs(expected_dir, exist_ok=True)
     wanted = {"status": ("%d\n" % returncode).encode()}
     for n, data in outputs.items():
@@ -107,6 +118,7 @@ def update_expected(expected_dir, run, returncode, outputs):
     for n in sorted(set(os.listdir(expected_dir)) - set(wanted)):
         os.remove(os.path.join(expected_dir, n))
         print("removed %s/%s" % (run, n))
+        changed = True
     for n, data in sorted(wanted.items()):
         path = os.path.join(expected_dir, n)
         if os.path.exists(path):
@@ -119,6 +131,8 @@ def update_expected(expected_dir, run, returncode, outputs):
         with open(path, "wb") as f:
             f.write(data)
         print("wrote   %s/%s" % (run, n))
+        changed = True
+    return changed
 
 
 def show_difference(label, expected, actual):
@@ -128,6 +142,16 @@ def show_difference(label, expected, actual):
     if not diff:
         diff = "(the bytes differ; repr of actual: %r)\n" % actual[:400]
     sys.stdout.write(diff)
+
+
+def device_names(folder):
+    """The files and folders under folder that Windows would open as a device."""
+    found = []
+    for top, dirs, files in os.walk(folder):
+        for n in sorted(dirs + files):
+            if WINDOWS_DEVICE.match(n.split(".", 1)[0]):
+                found.append(os.path.relpath(os.path.join(top, n), folder))
+    return sorted(found)
 
 
 def restore(folder, state):
@@ -178,11 +202,17 @@ def run_fixture(args):
 
     fixture = os.path.abspath(args.fixture)
     runs_file = os.path.join(fixture, "runs")
+    devices = device_names(fixture)
+    if devices:
+        print("FAIL the fixture holds names that Windows opens as a device, not as a file: %s"
+              % ", ".join(devices))
+        return 1
     inputs = [n for n in os.listdir(fixture)
               if os.path.isfile(os.path.join(fixture, n)) and n not in ("runs",)
               and not n.upper().startswith("README")]
     failures = 0
     count = 0
+    updated = 0
     with open(runs_file, encoding="utf-8") as f:
         lines = [l.strip() for l in f]
     for line in lines:
@@ -219,7 +249,8 @@ def run_fixture(args):
         outputs = {"stdout": stdout}
         outputs.update(written)
         if args.update:
-            update_expected(expected_dir, name, returncode, outputs)
+            if update_expected(expected_dir, name, returncode, outputs):
+                updated += 1
             if stderr and not programs.under_wine(args):
                 print("%s: standard error is not empty: %r" % (name, stderr[:300]))
                 failures += 1
@@ -252,7 +283,10 @@ def run_fixture(args):
         print("no runs in", runs_file)
         return 1
     if args.update:
-        print("%d runs written; review the expected files with git diff" % count)
+        if updated:
+            print("%d of %d runs changed their expected files; review them with git diff" % (updated, count))
+        else:
+            print("%d runs, no expected file changed" % count)
         return 1 if failures else 0
     print("%d of %d runs passed" % (count - failures, count))
     return 1 if failures else 0
