@@ -33,6 +33,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "platform/number_format.h"
+
 // Thrown to end a run; status is the console exit status (1).
 struct RunEnd {
     int status;
@@ -83,8 +85,8 @@ private:
 class TextWriter {
 public:
     virtual void write(const char* text, std::size_t length) = 0;
-    void print(const char* format, ...) __attribute__((format(gnu_printf, 2, 3)));
-    void vprint(const char* format, std::va_list args) __attribute__((format(gnu_printf, 2, 0)));
+    void print(const char* format, ...) QUORVEX_PRINTF_FORMAT(2, 3);
+    void vprint(const char* format, std::va_list args) QUORVEX_PRINTF_FORMAT(2, 0);
 protected:
     ~TextWriter() = default;
 };
@@ -94,7 +96,7 @@ protected:
 // output_failed, or after STANDARD_OUTPUT_FAILED on standard error.
 // out_text takes no memory from the heap, so message 8 can always be
 // written.
-void out_printf(const char* format, ...) __attribute__((format(gnu_printf, 1, 2)));
+void out_printf(const char* format, ...) QUORVEX_PRINTF_FORMAT(1, 2);
 void out_text(const char* text);
 
 // The line a console program writes to standard error when its standard

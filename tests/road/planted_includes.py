@@ -1,19 +1,22 @@
 #!/usr/bin/env python3
 """Plants includes up the road and shows that the build refuses them.
 
-The road: platform <- data <- sift <- engine <- inspect, report <- run.
-For every stage folder F and every folder G that F may not see (a later
-one, or the sibling of inspect/ and report/), a source that includes G's
-public header is compiled with F's real include directories (those of
-quorvex_F, as the build compiles F's own sources): the compiler must stop
-with "No such file" at that header. F's own header compiles there, which
-shows the command itself is sound. An include that climbs out of a folder
-with ".." (which a quoted include resolves beside its file) is refused by
-the build step cmake/check_include_paths.cmake: the step is run on a
-planted copy and must fail naming the file.
+The road comes from the build, one --stage per stage folder F: the folders
+that F's library sees (F and the ones before it) and F's real include
+directories (those of quorvex_F, as the build compiles F's own sources).
+For every stage folder F and every stage folder G that F may not see (a
+later one, or the sibling of inspect/ and report/), a source that includes
+G's public header is compiled with F's include directories: the compiler
+must fail and say that it found no such file, in the words of GCC ("<G>/<G>.h:
+No such file") or of clang ("'<G>/<G>.h' file not found"). F's own header
+compiles there, which shows the command itself is sound. An include that
+climbs out of a folder with ".." (which a quoted include resolves beside its
+file) is refused by the build step cmake/check_include_paths.cmake: the step
+is run on a planted copy and must fail naming the file.
 
     planted_includes.py --compiler c++ --cmake cmake --scan check.cmake \\
-        --scratch DIR --roots platform 'dir|dir' --roots data 'dir|dir' ...
+        --scratch DIR --stage platform 'platform' 'dir|dir' \\
+        --stage data 'data|platform' 'dir|dir' ...
 """
 import argparse
 import os
@@ -21,16 +24,14 @@ import shutil
 import subprocess
 import sys
 
-ROAD = {"platform": [], "data": ["platform"], "sift": ["data"], "engine": ["sift"],
-        "inspect": ["engine"], "report": ["engine"], "run": ["inspect", "report"]}
-HEADER = {f: "%s/%s.h" % (f, f) for f in ROAD}
+
+def header(folder):
+    return "%s/%s.h" % (folder, folder)
 
 
-def seen(folder):
-    out = {folder}
-    for before in ROAD[folder]:
-        out |= seen(before)
-    return out
+def not_found(err, path):
+    """The compiler's words for an include it could not find (GCC, clang)."""
+    return ("%s: No such file" % path) in err or ("'%s' file not found" % path) in err
 
 
 def compile_source(args, folder, text):
@@ -46,24 +47,26 @@ def main():
     ap.add_argument("--cmake", required=True)
     ap.add_argument("--scan", required=True)
     ap.add_argument("--scratch", required=True)
-    ap.add_argument("--roots", nargs=2, action="append", required=True, metavar=("FOLDER", "DIRS"))
+    ap.add_argument("--stage", nargs=3, action="append", required=True, metavar=("FOLDER", "SEEN", "DIRS"))
     args = ap.parse_args()
-    args.roots = {f: dirs.split("|") for f, dirs in args.roots}
+    road = [f for f, _, _ in args.stage]
+    seen = {f: set(folders.split("|")) for f, folders, _ in args.stage}
+    args.roots = {f: dirs.split("|") for f, _, dirs in args.stage}
     shutil.rmtree(args.scratch, ignore_errors=True)
     os.makedirs(args.scratch)
     problems = []
     checked = 0
-    for folder in ROAD:
-        status, err = compile_source(args, folder, '#include "%s"\n' % HEADER[folder])
+    for folder in road:
+        status, err = compile_source(args, folder, '#include "%s"\n' % header(folder))
         if status != 0:
             problems.append("%s's own header does not compile in its roots:\n%s" % (folder, err[:2000]))
-        for later in ROAD:
-            if later in seen(folder):
+        for later in road:
+            if later in seen[folder]:
                 continue
             checked += 1
-            status, err = compile_source(args, folder, '#include "%s"\nint planted;\n' % HEADER[later])
-            if status == 0 or ("%s: No such file" % HEADER[later]) not in err:
-                problems.append("%s includes %s: status %d, %r" % (folder, HEADER[later], status, err[:500]))
+            status, err = compile_source(args, folder, '#include "%s"\nint planted;\n' % header(later))
+            if status == 0 or not not_found(err, header(later)):
+                problems.append("%s includes %s: status %d, %r" % (folder, header(later), status, err[:500]))
     # A path out of a folder, in a source and in a header of a planted copy.
     for name, text in (("planted.cpp", '#include "../engine/engine.h"\n'),
                        ("planted.h", '#pragma once\n#include "data/../report/report.h"\n')):
