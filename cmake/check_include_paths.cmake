@@ -1,7 +1,7 @@
 # Run as a build step (cmake -DSOURCE_DIR=... -DFOLDERS="a;b" -P ...): fails
 # when a file of the stage folders includes a path that climbs out of a
-# folder ("../engine/engine.h"). The include roots make every other upward
-# include "No such file", but a quoted include is first looked up beside
+# folder ("../engine/engine.h"). The include roots leave every other upward
+# include without a file to find, but a quoted include is first looked up beside
 # the file that includes it, where ".." reaches every folder of the tree.
 set(found "")
 foreach(folder IN LISTS FOLDERS)

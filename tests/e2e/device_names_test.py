@@ -56,11 +56,9 @@ def main():
         problems.append("the runner did not refuse the fixture: status %d, %r"
                         % (result.returncode, (result.stdout + result.stderr)[:800]))
 
-    for name in sorted(os.listdir(args.data)):
-        folder = os.path.join(args.data, name)
-        if os.path.isdir(folder):
-            for n in run_fixture.device_names(folder):
-                problems.append("tests/data/%s/%s is named like a Windows device" % (name, n))
+    # The fixtures' own folders as well as what they hold.
+    for n in run_fixture.device_names(args.data):
+        problems.append("tests/data/%s is named like a Windows device" % n)
 
     for p in problems:
         print("FAIL " + p)
