@@ -24,6 +24,11 @@ protected:
         TempStemTest::SetUp();
         error_count = 0;
     }
+    // Message 0 counts as a diagnostic of the run.
+    void TearDown() override {
+        error_count = 0;
+        TempStemTest::TearDown();
+    }
     std::string contents(const char* suffix) const {
         std::ifstream in(stem_ + suffix, std::ios::binary);
         std::ostringstream s;

@@ -49,7 +49,11 @@ Reading read_all(const std::string& text, int stop) {
 
 constexpr int EOI = END_OF_INPUT;
 
-TEST(TokenReader, LexicalRules) {
+// Reading moves the line number and counts messages; the reset puts both
+// and the token reader back for the next test.
+class TokenReader : public RunStateTest {};
+
+TEST_F(TokenReader, LexicalRules) {
     struct Case {
         const char* name;
         std::string input;
@@ -91,7 +95,7 @@ TEST(TokenReader, LexicalRules) {
     }
 }
 
-TEST(TokenReader, EmptyTokensGiveMessage15) {
+TEST_F(TokenReader, EmptyTokensGiveMessage15) {
     struct Case {
         const char* name;
         std::string input;
@@ -118,7 +122,7 @@ TEST(TokenReader, EmptyTokensGiveMessage15) {
     }
 }
 
-TEST(TokenReader, OverlengthTokens) {
+TEST_F(TokenReader, OverlengthTokens) {
     const std::string n999(999, 'v');
     const Reading fits = read_all(n999 + ",x", NO_STOP_CHARACTER);
     ASSERT_EQ(fits.tokens.size(), 2u);
@@ -139,7 +143,7 @@ TEST(TokenReader, OverlengthTokens) {
     EXPECT_EQ(folded.tokens[0].text.size(), 999u);
 }
 
-TEST(TokenReader, LongLinesArriveInPieces) {
+TEST_F(TokenReader, LongLinesArriveInPieces) {
     // A line of 10000 characters and its line feed: a piece of 9999, then
     // 'z' and the line feed as the second line.
     TextFile file(std::string(9999, 'y') + "z\nq");
@@ -159,7 +163,7 @@ TEST(TokenReader, LongLinesArriveInPieces) {
     EXPECT_EQ(input_line_number, 3);
 }
 
-TEST(TokenReader, LineNumbersCountLinesOfBothEndings) {
+TEST_F(TokenReader, LineNumbersCountLinesOfBothEndings) {
     const std::string lf = "a,\nb,\n\nc\n";
     const std::string crlf = "a,\r\nb,\r\n\r\nc\r\n";
     for (const std::string& input : {lf, crlf}) {
@@ -173,7 +177,7 @@ TEST(TokenReader, LineNumbersCountLinesOfBothEndings) {
     }
 }
 
-TEST(TokenReader, LineEndsAcrossReadBlocks) {
+TEST_F(TokenReader, LineEndsAcrossReadBlocks) {
     // The file is taken in blocks of 65536 bytes: a CR LF, a NUL and a
     // Ctrl-Z split across or lying at a block's edge read as anywhere else.
     for (std::size_t at : {65534u, 65535u, 65536u, 131071u}) {
@@ -188,7 +192,7 @@ TEST(TokenReader, LineEndsAcrossReadBlocks) {
     }
 }
 
-TEST(TokenReader, CtrlZKeepsTheFileEnded) {
+TEST_F(TokenReader, CtrlZKeepsTheFileEnded) {
     TextFile file("a\x1a" "b\nc\n");
     reset_token_reader();
     EXPECT_EQ(read_input_char(file.get()), 'a');
@@ -196,7 +200,7 @@ TEST(TokenReader, CtrlZKeepsTheFileEnded) {
     EXPECT_EQ(read_input_char(file.get()), END_OF_INPUT);
 }
 
-TEST(TokenReader, FailedReadLeavesTheBufferAlone) {
+TEST_F(TokenReader, FailedReadLeavesTheBufferAlone) {
     TextFile file("  \n");
     reset_token_reader();
     char buffer[TOKEN_CAPACITY] = "stale";

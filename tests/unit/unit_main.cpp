@@ -6,7 +6,9 @@
 // any order and repeated in one process (CTest runs each in a process of
 // its own, which would hide a test that leaves a table or the worker pool
 // behind): a listener fails any test after which a release step of the run
-// still holds something, or an option setting is not at its start value.
+// still holds something, an option setting is not at its start value, or
+// the diagnostics' count or line number is not 0 (the first message of a
+// run starts with an empty line only while the count is 0).
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -16,6 +18,7 @@
 #include <cstdio>
 #endif
 
+#include "data/data.h"
 #include "run/run.h"
 
 namespace {
@@ -27,6 +30,10 @@ class RunStateCheck final : public testing::EmptyTestEventListener {
         if (step) reset_run_state();  // the next test starts clean all the same
         EXPECT_TRUE(option_settings_at_start()) << "the test left option settings changed";
         reset_option_settings();
+        EXPECT_EQ(error_count, 0) << "the test left the count of diagnostics set";
+        EXPECT_EQ(input_line_number, 0) << "the test left the input line number set";
+        error_count = 0;
+        input_line_number = 0;
     }
 };
 
