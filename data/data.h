@@ -581,6 +581,14 @@ inline bool is_discrete_att(int a) {
 inline bool is_continuous_att(int a) { return !is_discrete_att(a); }
 inline bool target_is_continuous() { return !is_discrete_att(target_att); }
 inline bool is_ordered_att(int a) { return (special_status[a] & SSTAT_ORDERED) != 0; }
+// Whether the case files give a value of some attribute 1..max_att: one
+// without a definition (a definition that failed keeps its list). Without
+// one, the case reader would make every field of a file a case.
+inline bool any_attribute_from_cases() {
+    for (int a = 1; a <= max_att; a++)
+        if (att_def[a] == nullptr) return true;
+    return false;
+}
 
 inline int value_code(AttValue cell) { return static_cast<int>(cell & VALUE_CODE_MASK); }
 // Bytes of a value bit set of attribute a: code c is bit c & 7 (least

@@ -230,9 +230,6 @@ void read_names(std::FILE* file) {
 
     create_attribute_tables(TABLE_STEP);
 
-    // Attributes whose values the case files give: declared with ':' (a
-    // kind, "ignore" and "label" too), or the "class" attribute.
-    int data_attributes = 0;
     while (read_token(file, token, TOKEN_CAPACITY, ':')) {
         const bool defined = token_delimiter == '=';
         if (token_delimiter != ':' && !defined) report_error(MessageCode::colon_expected, token, "");
@@ -249,15 +246,11 @@ void read_names(std::FILE* file) {
                 report_error(MessageCode::defined_target, "", "");
             read_definition(file);
         } else {
-            data_attributes += 1;
             read_attribute_type(file);
         }
     }
 
-    if (first_line.count() > 1) {
-        add_class_attribute(first_line);
-        data_attributes += 1;
-    }
+    if (first_line.count() > 1) add_class_attribute(first_line);
     // A file with nothing declared (empty, all comments, cut short after
     // the first line) would make every field of the data a case of no
     // attributes and an analysis that flags nothing; one of definitions
@@ -265,7 +258,7 @@ void read_names(std::FILE* file) {
     // reader reads one field to start each case. Both are refused, like
     // any other fault of the definitions, before anything is written.
     if (max_att == 0) report_error(MessageCode::no_attributes, "", "");
-    else if (data_attributes == 0) report_error(MessageCode::only_definitions, "", "");
+    else if (!any_attribute_from_cases()) report_error(MessageCode::only_definitions, "", "");
 
     closer.release();
     std::fclose(file);

@@ -494,16 +494,14 @@ void enter_line_stage(int key) {
     reading.stage = stage;
 }
 
-// label and minabnorm follow the line of the last attribute. Of an
-// analysis whose every attribute is defined, the case reader would make
-// each field of the new cases a case of constants; no check writes one.
+// label and minabnorm follow the line of the last attribute. An analysis
+// whose every attribute is defined gives new cases nothing to read; no
+// check writes one.
 void require_all_attributes() {
     if (!reading.tables_made) refuse_analysis_entry("atts");
     finish_attribute();
     if (reading.att != max_att) refuse_analysis_entry("att");
-    bool given = false;
-    for (int a = 1; a <= max_att && !given; a++) given = att_def[a] == nullptr;
-    if (!given) refuse_analysis_entry("def");
+    if (!any_attribute_from_cases()) refuse_analysis_entry("def");
 }
 
 // ---- definitions ----------------------------------------------------------

@@ -56,7 +56,7 @@ BINARY_SUFFIXES = {".sift", ".qset"}
 # Windows opens these names (before the first dot, in any case) as its
 # devices, whatever the folder holds: a fixture file named so is never read
 # there.
-WINDOWS_DEVICE = re.compile(r"(con|prn|aux|nul|com[1-9]|lpt[1-9])$", re.I)
+WINDOWS_DEVICE = re.compile(r"con|prn|aux|nul|com[1-9]|lpt[1-9]", re.I)
 BANNER_DATE = re.compile(rb"(  \t)[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}\n")
 TIME_LINE = re.compile(rb"Time: \d+\.\d secs")
 SIFT_ID = re.compile(rb'^(id="Quorvex [^ ]+ )\d+-\d\d-\d\d"', re.M)
@@ -148,8 +148,8 @@ def device_names(folder):
     """The files and folders under folder that Windows would open as a device."""
     found = []
     for top, dirs, files in os.walk(folder):
-        for n in sorted(dirs + files):
-            if WINDOWS_DEVICE.match(n.split(".", 1)[0]):
+        for n in dirs + files:
+            if WINDOWS_DEVICE.fullmatch(n.split(".", 1)[0]):
                 found.append(os.path.relpath(os.path.join(top, n), folder))
     return sorted(found)
 
