@@ -45,7 +45,9 @@ constexpr AttValue NA_VALUE_BITS = 1u;                // "N/A"
 constexpr AttValue VALUE_CODE_MASK = 0x00FFFFFFu;     // discrete cells are masked before use
 constexpr int FIRST_VALUE_CODE = 2;                   // listed / collected values start here
 
-// Truth values of logical definitions (cells of a logically defined attribute).
+// Truth values of logical definitions. The case reader stores a logical
+// attribute's unknown as MISSING_VALUE_BITS, so its cells hold only "?",
+// LOGICAL_TRUE or LOGICAL_FALSE.
 constexpr AttValue LOGICAL_UNKNOWN = 0;
 constexpr AttValue LOGICAL_TRUE = 2;
 constexpr AttValue LOGICAL_FALSE = 3;
@@ -487,7 +489,8 @@ void read_definition(std::FILE* file);
 
 // The cell of a defined attribute for the case record being built (cells
 // 1 .. att - 1 filled): a float for a numeric definition, LOGICAL_TRUE,
-// LOGICAL_FALSE or LOGICAL_UNKNOWN for a logical one. Allocates nothing.
+// LOGICAL_FALSE or LOGICAL_UNKNOWN for a logical one (read_case stores the
+// last as a missing value). Allocates nothing.
 // Safe for any list that ends with OP_END: a step without its operands, or
 // one beyond DEFINITION_STACK_CELLS, ends it with a missing result.
 AttValue evaluate_definition(const DefinitionElement* definition, const AttValue* record);

@@ -247,7 +247,13 @@ CaseRecord read_case(std::FILE* file) {
     for (int att = 1; att <= max_att; att++) {
         if (att_def[att]) {
             record[att] = evaluate_definition(att_def[att], record);
-            if (max_att_val[att] == 0 && !(special_status[att] & SSTAT_DISCRETE_N)) check_value_finite(record, att);
+            if (!is_discrete_att(att)) {
+                check_value_finite(record, att);
+            } else if (record[att] == LOGICAL_UNKNOWN) {
+                // A logical definition's unknown is a missing value, stored as
+                // "?" is, so that every stage sets it aside as one.
+                record[att] = MISSING_VALUE_BITS;
+            }
             continue;
         }
         if (!token_pending && !read_token(file, token, TOKEN_CAPACITY, NO_STOP_CHARACTER)) {

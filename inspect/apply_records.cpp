@@ -289,7 +289,7 @@ void apply_discrete_test() {
     const float f = read_fraction_field("21");
     const int dominant = read_int_field("21", 1, max_att_val[t]);
     const int k = other_count(n, f);
-    // Code 0 (a missing or unknown value) is never unusual.
+    // Code 0 (a missing value, a logical unknown included) is never unusual.
     for (int code = 0; code <= max_att_val[t]; code++) value_score[code] = 1.0f;
     for (;;) {
         const int code = read_int_field("21+", 0, max_att_val[t]);

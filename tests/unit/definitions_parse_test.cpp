@@ -387,7 +387,8 @@ TEST_F(DefinitionsInTheNamesFile, ValuesAsCasesAreRead) {
     ASSERT_EQ(max_case, 2);
     const AttValue expected[3][7] = {
         {float_to_bits(10), 2, LOGICAL_TRUE, float_to_bits(5), float_to_bits(22026.4658f), 2, LOGICAL_TRUE},
-        {MISSING_VALUE_BITS, 3, LOGICAL_UNKNOWN, MISSING_VALUE_BITS, MISSING_VALUE_BITS, 3, LOGICAL_FALSE},
+        // big is unknown for a missing x, which the reader stores as a missing value
+        {MISSING_VALUE_BITS, 3, MISSING_VALUE_BITS, MISSING_VALUE_BITS, MISSING_VALUE_BITS, 3, LOGICAL_FALSE},
         {float_to_bits(1000), 2, LOGICAL_TRUE, float_to_bits(500), MISSING_VALUE_BITS, 2, LOGICAL_TRUE},
     };
     for (int c = 0; c <= max_case; c++)

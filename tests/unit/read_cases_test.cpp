@@ -295,6 +295,42 @@ TEST_F(ReadCases, DefinedAttributesTakeNoToken) {
     EXPECT_EQ(value(1, 3), 6.0f);
 }
 
+// A logical definition's unknown is stored as "?" is, so that the check and
+// the inspector set it aside as a missing value; a numeric definition's 0 is
+// a value, and true and false keep their codes.
+TEST_F(ReadCases, LogicalUnknownIsAMissingValue) {
+    const ReadResult names = read_names_text(
+        "t.\n"
+        "x: continuous.\n"
+        "c: red, green.\n"
+        "big := x > 5.\n"
+        "zero := x - x.\n"
+        "either := x > 5 or c = \"red\".\n"
+        "not_big := big = \"f\".\n");
+    ASSERT_EQ(names.output, "");
+    const ReadResult r = read_cases_text("10,green\n1,green\n?,green\n?,red\nN/A,green\n");
+    EXPECT_EQ(r.output, "");
+    ASSERT_EQ(max_case, 4);
+    constexpr AttValue M = MISSING_VALUE_BITS, T = LOGICAL_TRUE, F = LOGICAL_FALSE;
+    const struct {
+        const char* x;
+        AttValue big, zero, either, not_big;
+    } rows[] = {
+        {"10", T, 0, T, F},   // x - x is 0.0, all bits clear
+        {"1", F, 0, F, T},
+        {"?", M, M, M, F},    // unknown or false is unknown; a missing big = "f" is false
+        {"? red", M, M, T, F},  // unknown or true is true
+        {"N/A", M, M, M, F},  // an ordering comparison with N/A is unknown
+    };
+    for (int c = 0; c <= max_case; c++) {
+        SCOPED_TRACE(rows[c].x);
+        EXPECT_EQ(cases[c][3], rows[c].big);
+        EXPECT_EQ(cases[c][4], rows[c].zero);
+        EXPECT_EQ(cases[c][5], rows[c].either);
+        EXPECT_EQ(cases[c][6], rows[c].not_big);
+    }
+}
+
 TEST_F(ReadCases, ContinuousValuesAsTheDecimalReaderGivesThem) {
     // Plain decimals take a short road; every text must give the bits that
     // the general reader and a conversion to float give.

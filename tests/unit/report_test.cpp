@@ -251,7 +251,7 @@ TEST_F(ReportTest, SubsetMembersWrapAtSeventy) {
 // A test of the report on tables an analysis header made.
 class Report : public RunStateTest {};
 
-// A logical target's unknown value is code 0, which has no name: "?".
+// A logical target's unknown value is read as a missing value: "?".
 TEST_F(Report, LogicalTargetUnknownValuePrintsQuestionMark) {
     const std::string stem = std::string(QUORVEX_SOURCE_DIR) + "/tests/data/inspect_records/discrete";
     file_stem = stem.c_str();
@@ -264,7 +264,7 @@ TEST_F(Report, LogicalTargetUnknownValuePrintsQuestionMark) {
     const ReadResult read = read_cases_text("c07,red,?,10,low,c\n", "t.cases");
     ASSERT_FALSE(read.ended);
     ASSERT_EQ(max_case, 0);
-    ASSERT_EQ(cases[0][7], LOGICAL_UNKNOWN);
+    ASSERT_EQ(cases[0][7], MISSING_VALUE_BITS);
     last_data_case = max_case;
     target_att = 7;
     PathContext ctx{};
