@@ -4,7 +4,7 @@ orders of a small web shop, with .test and .cases files) and loans/ (a data
 set whose first line lists class values). The other examples are written
 by hand. The same script always writes the same bytes.
 
-    cd docs/examples && ./make_examples.py
+    cd docs/examples && python3 make_examples.py
 """
 import math
 import random
