@@ -19,6 +19,13 @@ namespace {
 constexpr double INNER_LIMIT = 2.67;
 constexpr int NO_BOUNDARY = INT_MIN;
 
+// Cases trimmed at each end of a subset of n for the robust estimate, and
+// the most anomalies one end may hold: int(1 + 0.01 n + 2 sqrt(0.0099 n)).
+int max_anomaly_count(int n);
+// True when the case meets every condition of the path, the tentative one
+// (path[count]) included.
+bool case_meets_conditions(const AttValue* record, const PathContext* ctx);
+
 struct Estimate {
     double mean;
     double sd;
@@ -111,8 +118,6 @@ void assign_continuous_outliers(AnomalyDescription* low, AnomalyDescription* hig
     }
 }
 
-}  // namespace
-
 int max_anomaly_count(int n) {
     const double s = std::sqrt(0.0099 * n);
     return static_cast<int>(0.01 * n + 1 + s + s);
@@ -148,6 +153,8 @@ bool case_meets_conditions(const AttValue* record, const PathContext* ctx) {
     }
     return true;
 }
+
+}  // namespace
 
 void test_continuous_subset(int first, int last, bool presorted, PathContext* ctx) {
     const int n = last - first + 1;
