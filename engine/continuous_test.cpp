@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double INNER_LIMIT = 2.67;
 constexpr int NO_BOUNDARY = INT_MIN;
 
 // Cases trimmed at each end of a subset of n for the robust estimate, and
@@ -73,9 +72,9 @@ bool tail_meets_conditions(int direction, const PathContext* ctx) {
 // outlier, the position just outside the range when the end has none, or
 // NO_BOUNDARY when the end cannot be tested.
 int find_outlier_boundary(int a, int s, int d, const Estimate& est, const PathContext* ctx) {
-    if (z_of(s, est) > INNER_LIMIT) return NO_BOUNDARY;
+    if (z_of(s, est) > NORMAL_RANGE_SD) return NO_BOUNDARY;
     const double outer = static_cast<double>(minabnorm);
-    const double gap = static_cast<double>(minabnorm) - INNER_LIMIT;
+    const double gap = static_cast<double>(minabnorm) - NORMAL_RANGE_SD;
     int b = s;
     double g = 0;
     while (b != a) {

@@ -482,6 +482,9 @@ void evaluate_ordered_split_discrete_target(int att, int first, int last, PathCo
 // the continuous and discrete tests (continuous_test.cpp, discrete_test.cpp)
 // and their caveats (caveats.cpp)
 
+// SDs from a subset's mean within which a value is normal (tests' inner limit, caveats' range).
+constexpr double NORMAL_RANGE_SD = 2.67;
+
 void prepare_continuous_attribute(int first);
 
 void test_continuous_subset(int first, int last, bool presorted, PathContext* ctx);

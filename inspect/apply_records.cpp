@@ -84,7 +84,6 @@ template <class T> void free_table(T*& table) {
 
 constexpr int DEPTH_TABLE_FIRST = 101;
 constexpr int DEPTH_TABLE_STEP = 100;
-constexpr double INNER_LIMIT = 2.67;
 
 // ---- the state of the application ---------------------------------------------
 
@@ -374,7 +373,7 @@ void apply_continuous_test() {
     const bool log = log_scale[t] != 0;
     low.distance = limit_distance(low.limit, mean, sd, log);
     high.distance = limit_distance(high.limit, mean, sd, log);
-    const double gap = static_cast<double>(minabnorm) - INNER_LIMIT;
+    const double gap = static_cast<double>(minabnorm) - NORMAL_RANGE_SD;
     const int last = active_block_last();
     for (int i = 0; i <= last; i++) {
         float v = bits_to_float(cases[i][t]);
