@@ -68,7 +68,7 @@ constexpr std::uint8_t SSTAT_TIMESTAMP = 64;
 constexpr int ERROR_LIMIT = 10;        // the 11th diagnostic of a run ends it
 constexpr int FILE_PATH_CAPACITY = 512;
 
-extern int error_count;                // diagnostics so far; read_names resets it
+extern int error_count;                // diagnostics so far; read_names and reset_data_tables reset it
 extern int input_line_number;          // line of the file being read
 extern char file_path[FILE_PATH_CAPACITY];  // last name formed by open_stem_file
 extern const char* file_stem;          // data-set stem; "undefined" until set
