@@ -70,7 +70,7 @@ constexpr std::uint8_t SSTAT_TIMESTAMP = 64;
 constexpr int ERROR_LIMIT = 10;        // the 11th diagnostic of a run ends it
 constexpr int FILE_PATH_CAPACITY = 512;
 
-extern int error_count;                // diagnostics so far; read_names resets it
+extern int error_count;                // diagnostics so far; read_names and reset_data_tables reset it
 extern int input_line_number;          // line of the file being read
 extern char file_path[FILE_PATH_CAPACITY];  // last name formed by open_stem_file
 extern const char* file_stem;          // data-set stem; "undefined" until set
@@ -208,11 +208,8 @@ bool stem_file_absent();
 // The checked writes of the output files. write_output_bytes: false when the
 // stream took fewer bytes. flush_output_stream: the flush and the error
 // indicator (sticky: it also shows an earlier failed write), checked.
-// close_output_stream: that and the close, all checked; the stream is
-// closed in any case.
 [[nodiscard]] bool write_output_bytes(std::FILE* stream, const char* text, std::size_t length);
 [[nodiscard]] bool flush_output_stream(std::FILE* stream);
-[[nodiscard]] bool close_output_stream(std::FILE* stream);
 // A write, flush or close of the output file at path failed: the stream (if
 // not null) is closed unchecked, the file deleted, and the run ends with
 // message 0 " for writing" naming path.
@@ -364,7 +361,6 @@ constexpr int NO_STOP_CHARACTER = -2;  // the stop of case files: a colon is tex
 constexpr bool is_blank_char(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 extern char input_line_buffer[INPUT_LINE_CAPACITY];  // current line, NUL-terminated
-extern char* input_position;   // next character of input_line_buffer to hand out
 extern int token_delimiter;    // how the latest token ended: its character, '=' for ":=", END_OF_INPUT
 
 // The next byte of the file (0..255) or END_OF_INPUT; refills the line
@@ -746,9 +742,6 @@ inline void set_case_description(AttValue* record, AnomalyDescription* d) {
 // first starts a fresh array (and label pool), otherwise the cases are
 // appended. Afterwards max_case is the last case.
 void read_cases(std::FILE* file, bool first);
-// The next case, or null when the file ends before or inside one.
-CaseRecord read_case(std::FILE* file);
-void check_value_finite(CaseRecord record, int att);
 int store_label_text(const char* text);
 CaseRecord alloc_case_record();
 void release_last_case_record();
@@ -771,8 +764,6 @@ void restore_case_order();
 
 // Frees entries first..last of array that are not null, then the array.
 void free_string_array(char** array, int first, int last);
-// The chain of case blocks from case_block_current.
-void free_case_blocks();
 // The label pool, the case blocks, the case array and its copy in input
 // order; max_case becomes -1. Called whether or not any case was read: a
 // read that found no case still made the array.
@@ -800,7 +791,6 @@ void set_timestamp_base(int year);
 std::int64_t parse_timestamp(const char* text);
 int parse_date(const char* text);
 int parse_time(const char* text);
-int parse_digits(const char* text, int n);
 
 constexpr int FORMATTED_VALUE_CAPACITY = 64;  // holds every text format_value writes
 void format_value(float value, int att, char* out);

@@ -21,7 +21,6 @@ enum DefinitionKind : char {
 };
 
 extern char* definition_text;           // gathered text, NUL-terminated, never two blanks in a row
-extern int definition_text_capacity;
 extern int parse_position;              // index of the next character to parse
 extern bool definition_failed;          // set by the first syntax or type error
 extern int element_count;               // elements of att_def[max_att] in use

@@ -55,8 +55,7 @@ int format_time_to(int seconds, char* out, std::size_t size) {
     return platform::format_to_buffer(out, size, "%d%d:%d%d:%d%d", h / 10, h % 10, m / 10, m % 10, s / 10, s % 10);
 }
 
-}  // namespace
-
+// The number the n digits at text give; 0 when one of them is no digit.
 int parse_digits(const char* text, int n) {
     int value = 0;
     for (int i = 0; i < n; i++) {
@@ -66,6 +65,8 @@ int parse_digits(const char* text, int n) {
     }
     return value;
 }
+
+}  // namespace
 
 int parse_date(const char* text) {
     if (std::strlen(text) != 10) return 0;

@@ -27,13 +27,14 @@
 #include "platform/number_parse.h"
 
 char* definition_text = nullptr;
-int definition_text_capacity = 0;
 int parse_position = 0;
 bool definition_failed = false;
 int element_count = 0;
 int element_capacity = 0;
 
 namespace {
+
+int definition_text_capacity = 0;  // bytes allocated for definition_text
 
 constexpr int TEXT_STEP = 50;         // the text starts with this many bytes and grows by half
 constexpr int SHOWN_REMAINDER = 12;   // message 20 shows at most this much of the text

@@ -25,13 +25,14 @@ bool write_output_bytes(std::FILE* stream, const char* text, std::size_t length)
 
 bool flush_output_stream(std::FILE* stream) { return std::fflush(stream) == 0 && !std::ferror(stream); }
 
-bool close_output_stream(std::FILE* stream) {
+namespace {
+
+// The flush and the close, all checked; the stream is closed in any case.
+[[nodiscard]] bool close_output_stream(std::FILE* stream) {
     const bool flushed = flush_output_stream(stream);
     const bool closed = std::fclose(stream) == 0;
     return flushed && closed;
 }
-
-namespace {
 
 // Message 0 " for writing" naming path, which ends the run.
 [[noreturn]] void report_write_failure(const char* path) {

@@ -190,14 +190,15 @@ AttValue numeric_cell(int att, const char* token) {
     return float_to_bits(static_cast<float>(value));
 }
 
-}  // namespace
-
+// A value of att that is not finite becomes a missing one, with its diagnostic.
 void check_value_finite(CaseRecord record, int att) {
     if (!std::isfinite(bits_to_float(record[att]))) {
         report_error(MessageCode::value_changed, att_name[att], "");
         record[att] = MISSING_VALUE_BITS;
     }
 }
+
+}  // namespace
 
 int store_label_text(const char* text) {
     const int length = static_cast<int>(std::strlen(text));
@@ -236,6 +237,9 @@ CaseRecord alloc_case_record() {
 
 void release_last_case_record() { case_block_current->used -= 1; }
 
+namespace {
+
+// The next case, or null when the file ends before or inside one.
 CaseRecord read_case(std::FILE* file) {
     char token[TOKEN_CAPACITY];
     if (!read_token(file, token, TOKEN_CAPACITY, NO_STOP_CHARACTER)) return nullptr;
@@ -283,6 +287,8 @@ CaseRecord read_case(std::FILE* file) {
     }
     return record;
 }
+
+}  // namespace
 
 void read_cases(std::FILE* file, bool first) {
     StreamCloser closer(file);

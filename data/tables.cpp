@@ -85,6 +85,9 @@ void free_string_array(char** array, int first, int last) {
     std::free(array);
 }
 
+namespace {
+
+// The chain of case blocks from case_block_current.
 void free_case_blocks() {
     while (CaseBlock* block = case_block_current) {
         case_block_current = block->previous;
@@ -92,6 +95,8 @@ void free_case_blocks() {
         std::free(block);
     }
 }
+
+}  // namespace
 
 // The pool is freed whenever it exists: one left by an earlier data set
 // with a label attribute must not outlive its run.

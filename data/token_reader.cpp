@@ -29,10 +29,11 @@
 #include "data/data.h"
 
 char input_line_buffer[INPUT_LINE_CAPACITY] = "";
-char* input_position = input_line_buffer;
 int token_delimiter = END_OF_INPUT;
 
 namespace {
+
+char* input_position = input_line_buffer;  // next character of input_line_buffer to hand out
 
 constexpr int CTRL_Z = 0x1A;
 

@@ -19,7 +19,6 @@ constexpr int MINIMUM_REFERENCE = 25;
 constexpr int MINIMUM_KNOWN = 25;
 constexpr double COMMON_VALUE = 0.25;
 constexpr double RARE_IN_REFERENCE = 0.025;
-constexpr double NORMAL_RANGE = 2.67;
 
 double caveat_value(AttValue cell, int att) {
     const double x = bits_to_float(cell);
@@ -78,14 +77,14 @@ int apply_caveats(int cand_first, int cand_last, int ref_first, int ref_last, Pa
             if (m < MINIMUM_KNOWN) continue;
             const double mean = s / m;
             const double sd = compute_standard_deviation(m, s, ss);
-            const double lo = mean - NORMAL_RANGE * sd;
-            const double hi = mean + NORMAL_RANGE * sd;
+            const double lo = mean - NORMAL_RANGE_SD * sd;
+            const double hi = mean + NORMAL_RANGE_SD * sd;
             bool written = false;
             for (int i = cand_first; i <= cand_last; i++) {
                 const AttValue cell = cases[i][a];
                 if (cell == MISSING_VALUE_BITS || cell == NA_VALUE_BITS) continue;
                 const double x = caveat_value(cell, a);
-                if (std::fabs(mean - x) / sd > NORMAL_RANGE) {
+                if (std::fabs(mean - x) / sd > NORMAL_RANGE_SD) {
                     std::swap(cases[i], cases[cand_first]);
                     cand_first++;
                     if (save_analysis && !written) {

@@ -21,9 +21,12 @@ int low_tail_last = -1;
 int high_tail_first = 0;
 std::uint8_t attribute_header_printed = 0;
 int sample_size = 0;
-SubsetNode* subset_tree_root = nullptr;
 
 namespace {
+
+// Root of the current target's subset tree; null between attributes. The
+// slot of each pass's top-level task.
+SubsetNode* subset_tree_root = nullptr;
 
 bool is_ignored(int att) { return (special_status[att] & SSTAT_IGNORED) != 0; }
 bool is_checked(int att) { return (special_status[att] & (SSTAT_IGNORED | SSTAT_NOT_CHECKED)) == 0; }
@@ -134,6 +137,12 @@ void set_working_values(int first, int last) {
     }
 }
 
+namespace {
+
+// The two phases of a check over the read cases and the end of the
+// analysis file. Needs the run set-up (prepare_checking) made, the worker
+// pool started and, when saving, the analysis file open with its header
+// written.
 void check_all_attributes() {
     start_check_driver();
 
@@ -149,6 +158,8 @@ void check_all_attributes() {
         close_analysis_file();
     }
 }
+
+}  // namespace
 
 void check_cases() {
     keep_case_order();

@@ -12,9 +12,12 @@
 #include "engine/engine.h"
 
 std::uint8_t attribute_record_written = 0;
-int written_condition_depth = -1;
 
 namespace {
+
+// The file holds the conditions of depths 0..written_condition_depth of the
+// path being written; -1: none.
+int written_condition_depth = -1;
 
 // A thread's analysis text grows by half, by at least TEXT_STEP bytes, and
 // stops at the largest multiple of the step within the int range; a record
@@ -24,6 +27,30 @@ constexpr int TEXT_LIMIT = INT32_MAX / TEXT_STEP * TEXT_STEP;
 
 void format_path_condition(std::string& out, const PathCondition& pc, int depth) {
     format_condition_record(out, depth, pc.att, pc.branch, pc.threshold, pc.value_bits);
+}
+
+// The tentative condition, path[count], appended to the thread's analysis
+// text; nothing without a path.
+void write_tentative_condition_record(PathContext* ctx) {
+    if (ctx->count < 0) return;
+    std::string line;
+    format_path_condition(line, ctx->path[ctx->count], ctx->count);
+    append_analysis_text(line.c_str(), ctx);
+}
+
+// The target's attribute record unless it is written, then the conditions
+// of the path (path[0..count - 1]) that the file does not hold yet.
+void write_condition_path_records(PathContext* ctx) {
+    if (!attribute_record_written) {
+        write_attribute_record(target_att);
+        attribute_record_written = 1;
+    }
+    if (ctx->count < 0) return;
+    std::string lines;
+    for (int i = written_condition_depth + 1; i <= ctx->count - 1; i++)
+        format_path_condition(lines, ctx->path[i], i);
+    write_analysis_text(lines);
+    written_condition_depth = ctx->count - 1;
 }
 
 void write_subset_node_records(SubsetNode* node, int depth) {
@@ -61,13 +88,6 @@ void append_analysis_text(const char* text, PathContext* ctx) {
     }
     std::memcpy(ctx->text + ctx->text_length, text, n + 1);
     ctx->text_length += static_cast<int>(n);
-}
-
-void write_tentative_condition_record(PathContext* ctx) {
-    if (ctx->count < 0) return;
-    std::string line;
-    format_path_condition(line, ctx->path[ctx->count], ctx->count);
-    append_analysis_text(line.c_str(), ctx);
 }
 
 void write_discrete_test_record(int dominant, int others, int n, const int* counts, PathContext* ctx) {
@@ -112,19 +132,6 @@ void write_subset_tree_records(SubsetNode* root) {
     attribute_record_written = 0;
     written_condition_depth = -1;
     write_subset_node_records(root, 0);
-}
-
-void write_condition_path_records(PathContext* ctx) {
-    if (!attribute_record_written) {
-        write_attribute_record(target_att);
-        attribute_record_written = 1;
-    }
-    if (ctx->count < 0) return;
-    std::string lines;
-    for (int i = written_condition_depth + 1; i <= ctx->count - 1; i++)
-        format_path_condition(lines, ctx->path[i], i);
-    write_analysis_text(lines);
-    written_condition_depth = ctx->count - 1;
 }
 
 void reset_record_writer() {

@@ -16,8 +16,14 @@
 
 namespace {
 
-constexpr double INNER_LIMIT = 2.67;
 constexpr int NO_BOUNDARY = INT_MIN;
+
+// Cases trimmed at each end of a subset of n for the robust estimate, and
+// the most anomalies one end may hold: int(1 + 0.01 n + 2 sqrt(0.0099 n)).
+int max_anomaly_count(int n);
+// True when the case meets every condition of the path, the tentative one
+// (path[count]) included.
+bool case_meets_conditions(const AttValue* record, const PathContext* ctx);
 
 struct Estimate {
     double mean;
@@ -66,9 +72,9 @@ bool tail_meets_conditions(int direction, const PathContext* ctx) {
 // outlier, the position just outside the range when the end has none, or
 // NO_BOUNDARY when the end cannot be tested.
 int find_outlier_boundary(int a, int s, int d, const Estimate& est, const PathContext* ctx) {
-    if (z_of(s, est) > INNER_LIMIT) return NO_BOUNDARY;
+    if (z_of(s, est) > NORMAL_RANGE_SD) return NO_BOUNDARY;
     const double outer = static_cast<double>(minabnorm);
-    const double gap = static_cast<double>(minabnorm) - INNER_LIMIT;
+    const double gap = static_cast<double>(minabnorm) - NORMAL_RANGE_SD;
     int b = s;
     double g = 0;
     while (b != a) {
@@ -111,8 +117,6 @@ void assign_continuous_outliers(AnomalyDescription* low, AnomalyDescription* hig
     }
 }
 
-}  // namespace
-
 int max_anomaly_count(int n) {
     const double s = std::sqrt(0.0099 * n);
     return static_cast<int>(0.01 * n + 1 + s + s);
@@ -148,6 +152,8 @@ bool case_meets_conditions(const AttValue* record, const PathContext* ctx) {
     }
     return true;
 }
+
+}  // namespace
 
 void test_continuous_subset(int first, int last, bool presorted, PathContext* ctx) {
     const int n = last - first + 1;

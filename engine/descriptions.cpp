@@ -19,9 +19,10 @@
 AnomalyDescription** descriptions = nullptr;
 int description_count = 0;
 int description_capacity = 0;
-platform::Mutex* description_mutex = nullptr;
 
 namespace {
+
+platform::Mutex* description_mutex = nullptr;  // guards the list and the building of a record
 
 constexpr int DESCRIPTION_STEP = 1000;
 

@@ -43,9 +43,6 @@ extern int low_tail_last;           //   low_tail_first..low_tail_last (empty: 0
 extern int high_tail_first;         // high tail high_tail_first..max_case (empty: max_case + 1)
 extern std::uint8_t attribute_header_printed;  // "while checking" line written for the attribute
 extern int sample_size;             // cases per sample of a large node
-// Root of the current target's subset tree; null between attributes. The
-// slot of each pass's top-level task.
-extern SubsetNode* subset_tree_root;
 
 // The check's set-up of what the subset tests read, one step each; public
 // so that a test of one subset test starts from the state the check gives it.
@@ -64,11 +61,6 @@ int start_screening();
 // log (fixed_logf) for a continuous attribute on log scale.
 void set_working_values(int first, int last);
 
-// The two phases of a check over the read cases and the end of the
-// analysis file. Needs the run set-up (prepare_checking) made, the worker
-// pool started and, when saving, the analysis file open with its header
-// written.
-void check_all_attributes();
 // A check of the cases read, as a run makes it: the case order kept, the
 // run set-up, the worker pool of worker_count workers, the analysis file
 // when saving, both phases, and the cases back in the order read for the
@@ -106,9 +98,6 @@ extern SortEntry* sort_buffer;      // 0..max_case; each sort uses only its own 
 // table, value shares, precisions, sort_buffer, the attribute run tables).
 // The worker pool is started after it, on its own (create_thread_pool).
 void prepare_checking();
-void reseed_random(int n);
-double draw_random();
-int find_attribute_decimal_scale(int att);
 // The tables only a check makes (has_missing, log2_table, random_table,
 // value_frequency, sort_buffer); the pool must be stopped first.
 void release_checking_data();
@@ -206,7 +195,6 @@ void store_path_condition(int att, int branch, float threshold, const std::uint8
 
 extern PathContext* worker_contexts;  // worker_count records, one per worker
 extern PathContext* main_context;     // the main thread's (preliminaries, record writer)
-extern platform::Mutex* task_mutex;         // guards the task stack and running_tasks
 extern platform::Mutex* progress_mutex;     // guards the progress state and file
 // True from the start of stop_thread_pool until its workers have ended
 // (false before a pool and after its release), and read by every worker
@@ -247,11 +235,6 @@ template <class Share> void run_owner_share(JobGroup* group, Share&& share) {
         keep_owner_failure(group, std::current_exception());
     }
 }
-// Raises a failure kept by the pool on its owner's thread: within a task or
-// job it goes on as it is; otherwise a deferred diagnostic is written now
-// (and ends the run), and anything else, std::bad_alloc above all, is
-// thrown again for the run's entry.
-[[noreturn]] void raise_pool_failure(std::exception_ptr failure);
 
 // Runs body(argument, part) for part = 0..parts - 1, parts 1.. possibly on
 // idle workers; returns when all are done. Each part must touch only what
@@ -499,14 +482,12 @@ void evaluate_ordered_split_discrete_target(int att, int first, int last, PathCo
 // the continuous and discrete tests (continuous_test.cpp, discrete_test.cpp)
 // and their caveats (caveats.cpp)
 
+// SDs from a subset's mean within which a value is normal (tests' inner limit, caveats' range).
+constexpr double NORMAL_RANGE_SD = 2.67;
+
 void prepare_continuous_attribute(int first);
 
-// Cases trimmed at each end of a subset of n for the robust estimate, and
-// the most anomalies one end may hold: int(1 + 0.01 n + 2 sqrt(0.0099 n)).
-int max_anomaly_count(int n);
-
 void test_continuous_subset(int first, int last, bool presorted, PathContext* ctx);
-bool case_meets_conditions(const AttValue* record, const PathContext* ctx);
 void test_discrete_subset(int first, int last, const int* counts, PathContext* ctx);
 // The ratio that makes value code v unusual in a subset of n with `others`
 // non-dominant cases, v held by count_v of them; smaller is more unusual.
@@ -549,7 +530,6 @@ struct AnomalyDescription {
 extern AnomalyDescription** descriptions;
 extern int description_count;
 extern int description_capacity;
-extern platform::Mutex* description_mutex;
 
 // Creates description_mutex unless it exists (the check's pool set-up and
 // the inspection's record application both call it).
@@ -576,19 +556,16 @@ bool anomaly_descriptions_released();
 // each after the path conditions the file does not hold yet.
 
 extern std::uint8_t attribute_record_written;
-extern int written_condition_depth;
 
 // Appends text to the thread's analysis text, growing it by half (by at
 // least 1000 bytes); a text that would pass 2147483000 bytes, the largest
 // multiple of 1000 in the int range, is message 8.
 void append_analysis_text(const char* text, PathContext* ctx);
-void write_tentative_condition_record(PathContext* ctx);
 void write_discrete_test_record(int dominant, int others, int n, const int* counts, PathContext* ctx);
 void write_continuous_test_record(float mean, float sd, int n, float low_fraction, float low_limit_value,
                                   float high_fraction, float high_limit_value, PathContext* ctx);
 void append_discrete_caveat_item(int att, const std::uint8_t* bits, PathContext* ctx);
 void append_continuous_caveat_item(int att, double low, double high, PathContext* ctx);
 void write_subset_tree_records(SubsetNode* root);
-void write_condition_path_records(PathContext* ctx);
 // The record writer's globals back to their start values.
 void reset_record_writer();

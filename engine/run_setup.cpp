@@ -55,8 +55,6 @@ void initialise_random_state() {
 
 bool is_numeric_kind(int att) { return !is_discrete_att(att); }
 
-}  // namespace
-
 double draw_random() {
     if (random_index == random_lag_index) initialise_random_state();
     random_index = (random_index + 1) % 55;
@@ -81,6 +79,8 @@ int find_attribute_decimal_scale(int att) {
     }
     return scale;
 }
+
+}  // namespace
 
 void prepare_checking() {
     const std::uint64_t atts = static_cast<std::uint64_t>(max_att) + 1;

@@ -69,11 +69,12 @@
 
 PathContext* worker_contexts = nullptr;
 PathContext* main_context = nullptr;
-platform::Mutex* task_mutex = nullptr;
 platform::Mutex* progress_mutex = nullptr;
 std::atomic<bool> stop_workers{false};
 
 namespace {
+
+platform::Mutex* task_mutex = nullptr;  // guards the task stack and running_tasks
 
 // The task stack starts with this many entries, the job stack grows to as
 // many at its first job; both grow by half, by at least as many: a split by
@@ -204,6 +205,21 @@ void run_subset_worker(void* argument) {
     }
 }
 
+// Raises a failure kept by the pool on its owner's thread: within a task or
+// job it goes on as it is; otherwise a deferred diagnostic is written now
+// (and ends the run), and anything else, std::bad_alloc above all, is
+// thrown again for the run's entry.
+[[noreturn]] void raise_pool_failure(std::exception_ptr failure) {
+    // Inside a task or job the failure goes on to the pass's owner as it is.
+    if (diagnostics_deferred()) std::rethrow_exception(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DeferredDiagnostic& diagnostic) {
+        report_deferred(diagnostic);
+    }
+    end_run(1);  // not reached: a deferred message is fatal
+}
+
 }  // namespace
 
 void submit_job(JobGroup* group, JobBody body, void* argument) {
@@ -250,17 +266,6 @@ void finish_jobs(JobGroup* group) {
 void keep_owner_failure(JobGroup* group, std::exception_ptr failure) {
     platform::MutexLock lock(task_mutex);
     keep_group_failure(group, failure);
-}
-
-void raise_pool_failure(std::exception_ptr failure) {
-    // Inside a task or job the failure goes on to the pass's owner as it is.
-    if (diagnostics_deferred()) std::rethrow_exception(failure);
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DeferredDiagnostic& diagnostic) {
-        report_deferred(diagnostic);
-    }
-    end_run(1);  // not reached: a deferred message is fatal
 }
 
 namespace {

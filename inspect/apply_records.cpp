@@ -40,15 +40,42 @@
 #include "inspect/inspect.h"
 #include "platform/platform.h"
 
+namespace {
+
+// ---- the tables of the application ---------------------------------------------
+//
+// All are made by apply_saved_analysis, written only by it, and released by
+// release_record_tables.
+
+// Another attribute that excuses a case of the current test: a discrete
+// one by its value codes, a continuous one by a normal range.
+struct Caveat {
+    int att;
+    std::uint8_t* value_bits;  // (max_discr_val >> 3) + 1 bytes: codes that excuse a case
+    float low;                 // continuous att: a known value outside low..high excuses
+    float high;
+};
+
+// Bit set of the subset condition (record 13) being read:
+// (max_discr_val >> 3) + 1 bytes.
 std::uint8_t* condition_bits_buffer = nullptr;
+// Scores of the discrete test (record 21) being applied, by value code
+// 0..max_discr_val; 1 means not unusual.
 float* value_score = nullptr;
+// Last position of the active block after k conditions, k = 0..
+// depth_table_capacity - 1: entry 0 set by record 1, entry d + 1 by a
+// condition at depth d. Grows with the path.
 int* depth_last_case = nullptr;
 int depth_table_capacity = 0;
+// The condition path of the records read (path, count, att_uses and the
+// description scratch allowed_values; none of the split scratch). The
+// record is this file's; its blocks are made by
+// allocate_path_context and freed by free_context (engine/).
 PathContext* inspection_context = nullptr;
+// max_att entries (the checker writes at most one caveat per attribute);
+// caveat_count of them belong to the current test record.
 Caveat* caveats = nullptr;
 int caveat_count = 0;
-
-namespace {
 
 template <class T> void free_table(T*& table) {
     std::free(table);
@@ -57,7 +84,6 @@ template <class T> void free_table(T*& table) {
 
 constexpr int DEPTH_TABLE_FIRST = 101;
 constexpr int DEPTH_TABLE_STEP = 100;
-constexpr double INNER_LIMIT = 2.67;
 
 // ---- the state of the application ---------------------------------------------
 
@@ -347,7 +373,7 @@ void apply_continuous_test() {
     const bool log = log_scale[t] != 0;
     low.distance = limit_distance(low.limit, mean, sd, log);
     high.distance = limit_distance(high.limit, mean, sd, log);
-    const double gap = static_cast<double>(minabnorm) - INNER_LIMIT;
+    const double gap = static_cast<double>(minabnorm) - NORMAL_RANGE_SD;
     const int last = active_block_last();
     for (int i = 0; i <= last; i++) {
         float v = bits_to_float(cases[i][t]);

@@ -262,6 +262,9 @@ std::string format_text(const char* format, ...) {
     return out;
 }
 
+namespace {
+
+// format_to_stream with the values as a va_list.
 int vformat_to_stream(std::FILE* stream, const char* format, std::va_list args) {
     std::string text;
     vformat_append(text, format, args);
@@ -269,6 +272,8 @@ int vformat_to_stream(std::FILE* stream, const char* format, std::va_list args) 
     const std::size_t n = std::fwrite(text.data(), 1, text.size(), stream);
     return n == text.size() ? static_cast<int>(n) : -1;
 }
+
+}  // namespace
 
 int format_to_stream(std::FILE* stream, const char* format, ...) {
     std::va_list ap;

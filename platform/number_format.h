@@ -42,7 +42,6 @@ std::string format_text(const char* format, ...) QUORVEX_PRINTF_FORMAT(1, 2);
 
 // Writes the formatted text to a stream; returns the number of bytes written,
 // or -1 when the stream reported an error.
-int vformat_to_stream(std::FILE* stream, const char* format, std::va_list args);
 int format_to_stream(std::FILE* stream, const char* format, ...)
     QUORVEX_PRINTF_FORMAT(2, 3);
 

@@ -199,12 +199,17 @@ std::string format_analysis_id(const std::tm& local_now) {
                                  month % 10, day / 10, day % 10);
 }
 
+namespace {
+
+// Opens <stem><suffix> "wb" and writes the header; the records follow it.
 void write_analysis_header(const char* suffix) {
     if (!open_analysis_file(suffix, true)) report_error(MessageCode::cannot_open, "", " for writing");
     write_line(format_analysis_id(platform::local_time_now()));
     write_attribute_section();
     write_line(platform::format_text("minabnorm=\"%g\"\n", static_cast<double>(minabnorm)));
 }
+
+}  // namespace
 
 void switch_analysis_file(const char* suffix, bool write) {
     if (!analysis_file_released() && std::strcmp(analysis_file_suffix, suffix) == 0) return;

@@ -72,8 +72,6 @@ extern const char* analysis_file_suffix;  // suffix it was opened under; "" at s
 // otherwise an open file is ended with "\n" (when written) and closed, and
 // the new one is opened and its header written or read.
 void switch_analysis_file(const char* suffix, bool write);
-// Opens <stem><suffix> "wb" and writes the header; the records follow it.
-void write_analysis_header(const char* suffix);
 // Opens <stem><suffix> "rb" and rebuilds the attribute tables from its
 // header, leaving analysis_file just after the line feed that ends the
 // minabnorm entry. A malformed header is message 30 naming the entry.
