@@ -123,6 +123,7 @@ LRESULT CALLBACK results_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_VSCROLL: scroll_results_vertically(window, LOWORD(wparam), HIWORD(wparam)); return 0;
     case WM_HSCROLL: scroll_results_horizontally(window, LOWORD(wparam), HIWORD(wparam)); return 0;
     case WM_KEYDOWN: press_results_key(window, wparam); return 0;
+    case WM_MOUSEWHEEL: turn_results_wheel(window, GET_WHEEL_DELTA_WPARAM(wparam)); return 0;
     case WM_LBUTTONDOWN: press_results_button(window, lparam); return 0;
     case WM_MOUSEMOVE: drag_results_selection(window, wparam, lparam); return 0;
     case WM_LBUTTONUP: release_results_button(window, lparam); return 0;

@@ -199,6 +199,9 @@ void reset_results_view();
 void size_results_view(HWND window, int width, int height);
 void scroll_results_vertically(HWND window, int request, int thumb);
 void scroll_results_horizontally(HWND window, int request, int thumb);
+// The wheel turned by wheel_delta (WHEEL_DELTA a notch, positive away
+// from the user): the system's lines per notch, or a page.
+void turn_results_wheel(HWND window, int wheel_delta);
 void press_results_key(HWND window, WPARAM key);
 void press_results_button(HWND window, LPARAM position);
 void drag_results_selection(HWND window, WPARAM buttons, LPARAM position);

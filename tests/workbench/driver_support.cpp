@@ -216,6 +216,12 @@ int results_scroll(HWND probe, int bar, bool maximum) {
     return static_cast<int>(result);
 }
 
+unsigned set_wheel_lines(HWND probe, unsigned lines) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(probe, WM_APP + 79, lines, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    return static_cast<unsigned>(result);
+}
+
 std::string status_text(HANDLE process, HWND status_bar, int part) {
     char text[1024] = "";
     RemoteBuffer remote(process, sizeof text);

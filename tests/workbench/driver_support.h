@@ -74,6 +74,9 @@ int menu_state(HWND probe, int command);
 // The results window's scroll bar, read by the probe: its position, or
 // with maximum its range's upper end; -1 when there is no results window.
 int results_scroll(HWND probe, int bar, bool maximum = false);
+// Sets the workbench's lines per wheel notch through the probe (for its
+// process only); the number before it.
+unsigned set_wheel_lines(HWND probe, unsigned lines);
 
 std::string status_text(HANDLE process, HWND status_bar, int part);
 std::vector<int> status_parts(HANDLE process, HWND status_bar);

@@ -2,9 +2,9 @@
 // real report written by the console checker, opened with Review Output;
 // its colours on the screen; Select All and Copy against the rich text the
 // logic library makes for the same file; Copy without a selection and with
-// the clipboard held; keys, the scroll bar's thumb, mouse selection with
-// auto-scroll; Print without a printer; WordPad and Exit. Then, when
-// run-viewer has a print server for it (QUORVEX_PRINT_HANDSHAKE names the
+// the clipboard held; keys, the scroll bar's thumb, the wheel, mouse
+// selection with auto-scroll; Print without a printer; WordPad and Exit.
+// Then, when run-viewer has a print server for it (QUORVEX_PRINT_HANDSHAKE names the
 // folder where the two agree), a second workbench prints for real: a short
 // report, a long one closed and printed again while it spools, and one
 // cancelled with Escape in the print box. Screenshots go to the screenshot
@@ -376,6 +376,26 @@ void scrolling_and_selection(const std::string& report) {
     expect_scroll(viewer, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 10), SB_VERT, 10, "dragging the thumb moves the view");
     expect_scroll(viewer, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 20), SB_VERT, 10, "releasing the thumb moves nothing");
     expect_scroll(viewer, WM_VSCROLL, SB_TOP, SB_VERT, 0, "the bar's top request");
+
+    // The wheel moves the system's lines per notch, parts of a notch add up,
+    // and with a page per notch it moves as Page Down does.
+    const unsigned system_lines = set_wheel_lines(wb.probe, 3);
+    const auto wheel = [](int delta) { return MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))); };
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-WHEEL_DELTA), SB_VERT, 3,
+                  "a wheel notch towards the user moves 3 lines");
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-WHEEL_DELTA / 2), SB_VERT, 4, "half a notch moves 1 of its 1.5 lines");
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-WHEEL_DELTA / 2), SB_VERT, 6, "and the next half the rest");
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(2 * WHEEL_DELTA), SB_VERT, 0, "two notches away move back to the top");
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(WHEEL_DELTA), SB_VERT, 0, "and no further");
+    set_wheel_lines(wb.probe, 5);
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-WHEEL_DELTA), SB_VERT, 5, "with 5 lines per notch a notch moves 5");
+    set_wheel_lines(wb.probe, WHEEL_PAGESCROLL);
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-WHEEL_DELTA), SB_VERT, 5 + rows - 1,
+                  "with a page per notch a notch moves one line less than the rows");
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-100 * WHEEL_DELTA), SB_VERT, v_max,
+                  "a hundred pages stop at the bottom");
+    set_wheel_lines(wb.probe, system_lines);
+    expect_scroll(viewer, WM_KEYDOWN, VK_HOME, SB_VERT, 0, "Home after the wheel");
 
     // Press on line 2 (row 3), drag to line 4 (row 5), release there.
     send(viewer, WM_LBUTTONDOWN, MK_LBUTTON, at_row(3));
