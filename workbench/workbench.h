@@ -189,7 +189,9 @@ void open_results_window(const char* suffix);
 void close_results_window();
 // The report font's face (REPORT_FONT_FACE) in tenths of a point, its
 // height following the device's vertical resolution by the font rule; the
-// context's state is left as it was.
+// context's state is left as it was. It asks for a fixed-pitch modern
+// font too, so that a device without the face still gets one whose
+// columns line up.
 HFONT create_report_font(HDC dc, int tenths, bool underline);
 // The workbench's box for memory that ran out outside a run.
 void show_allocation_box();

@@ -60,6 +60,26 @@ TEXTMETRICA report_font_metrics(HDC dc, int tenths) {
     return tm;
 }
 
+// Whether the report font that create_report_font makes on a device is
+// fixed-pitch: its metrics say so, and ten narrow letters are as wide as
+// ten wide ones. face gets the face the device's font mapper chose.
+bool report_font_is_fixed(HDC dc, int tenths, std::string* face) {
+    HFONT f = create_report_font(dc, tenths, false);
+    HGDIOBJ old = SelectObject(dc, f);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    char name[LF_FACESIZE] = "";
+    GetTextFaceA(dc, sizeof name, name);
+    SIZE narrow = {}, wide = {};
+    GetTextExtentPoint32A(dc, "iiiiiiiiii", 10, &narrow);
+    GetTextExtentPoint32A(dc, "WWWWWWWWWW", 10, &wide);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    *face = name;
+    // The bit TMPF_FIXED_PITCH set means a variable pitch.
+    return !(tm.tmPitchAndFamily & TMPF_FIXED_PITCH) && narrow.cx > 0 && narrow.cx == wide.cx;
+}
+
 // The viewer's cell size: the report font's screen size.
 int view_line_height = 0;
 int view_char_width = 0;
@@ -67,9 +87,12 @@ int view_char_width = 0;
 void measure_view_font() {
     HDC dc = GetDC(nullptr);
     const TEXTMETRICA tm = report_font_metrics(dc, SCREEN_FONT_TENTHS);
+    std::string face;
+    const bool fixed = report_font_is_fixed(dc, SCREEN_FONT_TENTHS, &face);
     ReleaseDC(nullptr, dc);
     view_line_height = tm.tmHeight + tm.tmExternalLeading;
     view_char_width = tm.tmAveCharWidth;
+    check(fixed, "the viewer's font on the screen is fixed-pitch (" + face + ")");
 }
 
 // Runs the console checker in the data set's folder, its standard output
@@ -552,6 +575,11 @@ void print_report(const std::string& report) {
     const PageLayout page = printer_layout();
     check(page.lines_per_page > 0, "the print server's queue is a printer of Wine's",
           "lines per page " + std::to_string(page.lines_per_page));
+    HDC printer = CreateDCA("WINSPOOL", "QuorvexPDF", nullptr, nullptr);
+    std::string face = "<no printer>";
+    const bool fixed = printer && report_font_is_fixed(printer, PRINTER_FONT_TENTHS, &face);
+    check(fixed, "the report font on the printer is fixed-pitch (" + face + ")");
+    if (printer) DeleteDC(printer);
     const int jobs = held_jobs();
     check(print_through_dialog(viewer), "Print shows the print dialog, and OK closes it");
     check(wait_until([&] { return held_jobs() == jobs + 1; }, 60000), "the document reaches the print server");
