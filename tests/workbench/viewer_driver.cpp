@@ -614,6 +614,10 @@ void print_while_closing(const std::string& report) {
     check(wait_gone(viewer, 120000), "Exit closes the viewer while the document prints");
     std::printf("# viewer gone at %lu ms, %d held\n", GetTickCount() - start, held_jobs() - jobs);
     check(IsWindow(box) && IsWindowVisible(box), "the document was still printing when the viewer closed");
+    // The thread's messages are served after every page, not only when the
+    // document starts: a message sent now is answered while pages remain.
+    const bool answered = workbench_responds();
+    check(answered && IsWindow(box) && IsWindowVisible(box), "the workbench answers between pages");
     check(save_screenshot(box, shots + "\\print-box.bmp"), "screenshot print-box");
     check(static_texts(box) == "Sending|hospital.newquor|to print spooler.",
           "the box: \"Sending\", the file, \"to print spooler.\"", static_texts(box));
@@ -634,39 +638,28 @@ void print_while_closing(const std::string& report) {
 
 // Escape in the print box acts as Cancel: the box goes and the main window
 // is enabled at once, the page loop stops after its page and the document
-// is abandoned. Wine calls a document's abort procedure only when the
-// document starts, not between pages, so the thread's messages are served
-// then and again only once the page loop has ended: Escape is pressed as
-// soon as the box shows, to be served when the document starts. When it
-// is served only after the last page (the document had started first), the
-// document prints whole, and that is checked instead. The viewer shows
-// report, the long one left by the print before.
-void print_cancelled(const std::string& report) {
+// is abandoned, none of it sent. The thread's messages are served after
+// every page, so Escape is pressed once a message sent during the pages
+// has been answered, with most of the long report still to print. The
+// viewer shows report, the long one left by the print before.
+void print_cancelled() {
     HWND viewer = open_viewer(CMD_REVIEW_NEW);
     if (!viewer) return check(false, "viewer opens to cancel a print");
     const int jobs = held_jobs();
-    PostMessageA(viewer, WM_COMMAND, VIEW_PRINT, 0);
-    HWND dialog = wait_top_window(wb.pid(), "#32770", "Print");
-    check(dialog != nullptr, "Print of the long report again");
-    if (!dialog) return close_viewer(viewer);
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    HWND box = nullptr;
-    DWORD start = GetTickCount();
-    while (!box && GetTickCount() - start < 20000) {
-        box = find_top_window(wb.pid(), "#32770", "Printing results file");
-        if (!box) Sleep(1);
-    }
+    check(print_through_dialog(viewer), "Print of the long report again");
+    HWND box = wait_top_window(wb.pid(), "#32770", "Printing results file", 20000);
     check(box != nullptr, "the print box shows");
     if (!box) return close_viewer(viewer);
+    check(workbench_responds() && IsWindowVisible(box), "a message sent while pages are spooled is answered");
     PostMessageA(GetDlgItem(box, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 1);
-    start = GetTickCount();
-    check(wait_gone(box, 120000), "Escape in the print box closes it");
+    DWORD start = GetTickCount();
+    check(wait_gone(box, 60000), "Escape in the print box closes it");
     check(IsWindowEnabled(wb.main) != 0, "and enables the main window with it");
     check(wait_until([&] { return focus_of(viewer) == viewer; }, 5000), "the focus is on the viewer");
     // Print is refused until the page loop has ended; then it shows the
     // print dialog, which is cancelled.
-    dialog = nullptr;
-    while (!dialog && GetTickCount() - start < 120000) {
+    HWND dialog = nullptr;
+    while (!dialog && GetTickCount() - start < 60000) {
         PostMessageA(viewer, WM_COMMAND, VIEW_PRINT, 0);
         dialog = wait_top_window(wb.pid(), "#32770", "Print", 1000);
     }
@@ -678,15 +671,8 @@ void print_cancelled(const std::string& report) {
     }
     // A document sent reaches the server within this wait.
     wait_until([&] { return held_jobs() != jobs; }, 3000);
-    const int held = held_jobs();
-    if (held == jobs) {
-        check(true, "a cancelled document is abandoned, not sent");
-    } else {
-        std::printf("# Escape was served only after the last page: cancelling not exercised this time\n");
-        check(held == jobs + 1, "a document whose Escape came after its last page is sent once",
-              std::to_string(held - jobs) + " sent");
-        write_print_expectation(held, lines_of(report), printer_layout());
-    }
+    check(held_jobs() == jobs, "the cancelled document is abandoned, none of it sent",
+          std::to_string(held_jobs() - jobs) + " sent");
     close_viewer(viewer);
 }
 
@@ -756,7 +742,7 @@ int main(int argc, char** argv) {
                 locate(scratch + "\\hospital.data");
                 print_report(scratch + "\\hospital.newquor");
                 print_while_closing(scratch + "\\hospital.newquor");
-                print_cancelled(scratch + "\\hospital.newquor");
+                print_cancelled();
                 exit_program();
             }
             end_workbench();
