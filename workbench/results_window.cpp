@@ -74,6 +74,7 @@ void on_destroy() {
 }
 
 LRESULT on_command(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (command_is_disabled(GetMenu(window), nullptr, LOWORD(wparam))) return 0;
     switch (LOWORD(wparam)) {
     case RESULTS_PRINT: print_results(); return 0;
     case RESULTS_EXIT: SendMessageA(window, WM_CLOSE, 0, 0); return 0;

@@ -67,6 +67,11 @@ extern std::uint8_t file_present[DATA_SET_FILE_COUNT];
 
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void apply_enable_pattern(const char* pattern);
+// Whether command's item in menu, or its button on bar (null: none), is
+// greyed. The window system sends no command for a greyed item or button;
+// one that arrives all the same (posted by another program, or queued
+// before the commands changed) does nothing.
+bool command_is_disabled(HMENU menu, HWND bar, int command);
 void test_data_set_files();
 void destroy_progress_bar();
 

@@ -714,6 +714,9 @@ int main(int argc, char** argv) {
     // (the workbench's printer list follows the server reachable when it
     // starts) and starts the server only once asked: first no printer,
     // whatever the machine has.
+    // The inspection report exists before Locate Data, which enables
+    // Review New Output only for a data set that has one.
+    write_file(scratch + "\\hospital.newquor", ZERO_REPORT);
     start(exe);
     if (wb.main) {
         locate(scratch + "\\hospital.data");
