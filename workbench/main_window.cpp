@@ -176,6 +176,7 @@ void about_command() {
 }
 
 LRESULT on_command(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (command_is_disabled(main_menu, toolbar, LOWORD(wparam))) return 0;
     switch (LOWORD(wparam)) {
     case CMD_LOCATE_DATA: locate_data_command(); break;
     case CMD_CHECK_DATA: check_data_command(); break;
@@ -232,6 +233,15 @@ void apply_enable_pattern(const char* pattern) {
     }
     EnableMenuItem(main_menu, CMD_NAMES_FILE,
                    MF_BYCOMMAND | (names_file_enabled(located_stem) ? MF_ENABLED : MF_GRAYED));
+}
+
+bool command_is_disabled(HMENU menu, HWND bar, int command) {
+    // Both answer -1 for a command they do not hold.
+    const UINT item = GetMenuState(menu, static_cast<UINT>(command), MF_BYCOMMAND);
+    if (item != static_cast<UINT>(-1) && (item & (MF_GRAYED | MF_DISABLED))) return true;
+    if (!bar) return false;
+    const LRESULT button = SendMessageA(bar, TB_GETSTATE, static_cast<WPARAM>(command), 0);
+    return button != -1 && !(button & TBSTATE_ENABLED);
 }
 
 void test_data_set_files() { test_files_of_stem(located_stem, file_present); }

@@ -3,9 +3,9 @@
 // modeless box "PrintDlgBox" offering Cancel while the pages are spooled.
 //
 // Everything runs on the user-interface thread. The spooler calls
-// print_abort_proc from inside the page calls, and it dispatches every
-// waiting message of the thread, so the viewer's own commands can arrive
-// in the middle of the page loop. The main window is disabled meanwhile;
+// print_abort_proc from inside the page calls, and the page loop after
+// every page; it dispatches every waiting message of the thread, so the
+// viewer's own commands can arrive in the middle of the page loop. The main window is disabled meanwhile;
 // the viewer is not. Two rules keep the page loop's state its own:
 //   - a second Print while a document prints is refused;
 //   - the page loop keeps its own reference to the lines, and a viewer
@@ -50,6 +50,10 @@ HDC choose_printer() {
 
 // The pages of the document; stops at a page error or after the page on
 // which Cancel was chosen.
+//
+// The abort procedure is called here after every page as well: a spooler
+// may call it only when the document starts, and then the thread's windows
+// would be served, and a Cancel seen, only after the last page.
 void print_pages(HDC dc, const PageLayout& page) {
     for (const int first : page_first_lines(printed_line_count, page.lines_per_page)) {
         // Both page calls report failure as a value of 0 or less.
@@ -59,7 +63,7 @@ void print_pages(HDC dc, const PageLayout& page) {
             TextOutA(dc, page.left, page.top + j * page.line_height, text.c_str(), static_cast<int>(text.size()));
         }
         if (EndPage(dc) <= 0) return;
-        if (print_aborted) return;
+        if (!print_abort_proc(dc, 0)) return;
     }
 }
 
@@ -77,7 +81,13 @@ void print_document(HDC dc) {
         document.cbSize = sizeof document;
         document.lpszDocName = results_file_name.c_str();
         if (StartDocA(dc, &document) > 0 && !print_aborted) print_pages(dc, page);
-        EndDoc(dc);
+        // A cancelled document is abandoned, as a spooler that saw the
+        // abort procedure refuse would have abandoned it, not sent with
+        // the pages it has so far.
+        if (print_aborted)
+            AbortDoc(dc);
+        else
+            EndDoc(dc);
     }
     SelectObject(dc, old_font);
     DeleteDC(dc);

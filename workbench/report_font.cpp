@@ -18,6 +18,9 @@ HFONT create_report_font(HDC dc, int tenths, bool underline) {
     LOGFONTA font = {};
     font.lfHeight = font_height_of_logical(height.y);
     font.lfUnderline = underline ? 1 : 0;
+    // The face alone leaves the pitch to the device's font mapper, which on
+    // a printer without the face may give a proportional one.
+    font.lfPitchAndFamily = FIXED_PITCH | FF_MODERN;
     std::strcpy(font.lfFaceName, REPORT_FONT_FACE);
     HFONT created = CreateFontIndirectA(&font);
     RestoreDC(dc, saved);

@@ -1,5 +1,5 @@
 // The results viewer's view: painting the coded lines with their colours
-// and the yellow selection band, the scroll bars and keys, and selecting
+// and the yellow selection band, the scroll bars, keys and wheel, and selecting
 // whole lines with the mouse, with auto-scroll while dragging into the top
 // or bottom rows. Row r of the client area spans r to r + 1 line heights;
 // line i is in row i - top_line + 1, and text starts one character cell in
@@ -21,6 +21,8 @@ int h_scroll_max = 0;  // the largest h_scroll_pos
 // The line below the last painted area (or, while dragging, below the
 // client area): where the drag's auto-scroll starts.
 int last_visible_line = 0;
+// Parts of a wheel notch not yet worth a line.
+int wheel_remainder = 0;
 
 constexpr COLORREF BLACK = RGB(0, 0, 0);
 constexpr COLORREF WHITE = RGB(255, 255, 255);
@@ -58,6 +60,10 @@ static_assert(SCROLL_LINE_UP == SB_LINEUP && SCROLL_LINE_DOWN == SB_LINEDOWN && 
               SCROLL_PAGE_DOWN == SB_PAGEDOWN && SCROLL_THUMB_POSITION == SB_THUMBPOSITION &&
               SCROLL_THUMB_TRACK == SB_THUMBTRACK && SCROLL_TOP == SB_TOP && SCROLL_BOTTOM == SB_BOTTOM &&
               SB_LINELEFT == SB_LINEUP && SB_PAGERIGHT == SB_PAGEDOWN);
+static_assert(WHEEL_NOTCH == WHEEL_DELTA && WHEEL_PAGE == WHEEL_PAGESCROLL);
+
+// The lines a wheel notch moves when the system cannot say.
+constexpr UINT DEFAULT_WHEEL_LINES = 3;
 
 bool is_selected(int line) {
     return line >= std::min(selection_anchor, selection_end) && line <= std::max(selection_anchor, selection_end);
@@ -83,6 +89,16 @@ void set_top_line(HWND window, int line) {
     repaint_all(window);
 }
 
+// Moves the view delta lines down (already clamped to the range), the
+// pixels already drawn with it, and paints the uncovered rows at once.
+void move_view_down(HWND window, int delta) {
+    if (delta == 0) return;
+    top_line += delta;
+    ScrollWindow(window, 0, -line_height * delta, nullptr, nullptr);
+    SetScrollPos(window, SB_VERT, top_line, TRUE);
+    UpdateWindow(window);
+}
+
 void paint_line(HDC dc, int line) {
     SetBkColor(dc, is_selected(line) ? SELECTED : WHITE);
     int x = char_width * (1 - h_scroll_pos);
@@ -105,6 +121,7 @@ void reset_results_view() {
     v_scroll_max = 0;
     h_scroll_max = 0;
     last_visible_line = 0;
+    wheel_remainder = 0;
 }
 
 void size_results_view(HWND window, int width, int height) {
@@ -125,12 +142,16 @@ void size_results_view(HWND window, int width, int height) {
 }
 
 void scroll_results_vertically(HWND window, int request, int thumb) {
-    const int delta = vertical_scroll_delta(request, thumb, top_line, client_height / line_height, v_scroll_max);
-    if (delta == 0) return;
-    top_line += delta;
-    ScrollWindow(window, 0, -line_height * delta, nullptr, nullptr);
-    SetScrollPos(window, SB_VERT, top_line, TRUE);
-    UpdateWindow(window);
+    move_view_down(window, vertical_scroll_delta(request, thumb, top_line, client_height / line_height, v_scroll_max));
+}
+
+void turn_results_wheel(HWND window, int wheel_delta) {
+    // Read at every turn: the user may change it while the viewer is open.
+    UINT lines_per_notch = DEFAULT_WHEEL_LINES;
+    if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines_per_notch, 0))
+        lines_per_notch = DEFAULT_WHEEL_LINES;
+    const int lines = wheel_scroll_lines(&wheel_remainder, wheel_delta, lines_per_notch, client_height / line_height);
+    move_view_down(window, std::clamp(lines, -top_line, v_scroll_max - top_line));
 }
 
 void scroll_results_horizontally(HWND window, int request, int thumb) {

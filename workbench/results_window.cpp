@@ -74,6 +74,7 @@ void on_destroy() {
 }
 
 LRESULT on_command(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (command_is_disabled(GetMenu(window), nullptr, LOWORD(wparam))) return 0;
     switch (LOWORD(wparam)) {
     case RESULTS_PRINT: print_results(); return 0;
     case RESULTS_EXIT: SendMessageA(window, WM_CLOSE, 0, 0); return 0;
@@ -123,6 +124,7 @@ LRESULT CALLBACK results_window_proc(HWND window, UINT message, WPARAM wparam, L
     case WM_VSCROLL: scroll_results_vertically(window, LOWORD(wparam), HIWORD(wparam)); return 0;
     case WM_HSCROLL: scroll_results_horizontally(window, LOWORD(wparam), HIWORD(wparam)); return 0;
     case WM_KEYDOWN: press_results_key(window, wparam); return 0;
+    case WM_MOUSEWHEEL: turn_results_wheel(window, GET_WHEEL_DELTA_WPARAM(wparam)); return 0;
     case WM_LBUTTONDOWN: press_results_button(window, lparam); return 0;
     case WM_MOUSEMOVE: drag_results_selection(window, wparam, lparam); return 0;
     case WM_LBUTTONUP: release_results_button(window, lparam); return 0;

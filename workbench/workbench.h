@@ -67,6 +67,11 @@ extern std::uint8_t file_present[DATA_SET_FILE_COUNT];
 
 LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 void apply_enable_pattern(const char* pattern);
+// Whether command's item in menu, or its button on bar (null: none), is
+// greyed. The window system sends no command for a greyed item or button;
+// one that arrives all the same (posted by another program, or queued
+// before the commands changed) does nothing.
+bool command_is_disabled(HMENU menu, HWND bar, int command);
 void test_data_set_files();
 void destroy_progress_bar();
 
@@ -189,7 +194,9 @@ void open_results_window(const char* suffix);
 void close_results_window();
 // The report font's face (REPORT_FONT_FACE) in tenths of a point, its
 // height following the device's vertical resolution by the font rule; the
-// context's state is left as it was.
+// context's state is left as it was. It asks for a fixed-pitch modern
+// font too, so that a device without the face still gets one whose
+// columns line up.
 HFONT create_report_font(HDC dc, int tenths, bool underline);
 // The workbench's box for memory that ran out outside a run.
 void show_allocation_box();
@@ -199,6 +206,9 @@ void reset_results_view();
 void size_results_view(HWND window, int width, int height);
 void scroll_results_vertically(HWND window, int request, int thumb);
 void scroll_results_horizontally(HWND window, int request, int thumb);
+// The wheel turned by wheel_delta (WHEEL_DELTA a notch, positive away
+// from the user): the system's lines per notch, or a page.
+void turn_results_wheel(HWND window, int wheel_delta);
 void press_results_key(HWND window, WPARAM key);
 void press_results_button(HWND window, LPARAM position);
 void drag_results_selection(HWND window, WPARAM buttons, LPARAM position);

@@ -1,6 +1,11 @@
 // The results viewer's scroll ranges and steps, painted rows, the line
-// under the pointer, the drag's auto-scroll and the lines a copy takes.
+// under the pointer, the drag's auto-scroll, the wheel and the lines a copy
+// takes.
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <vector>
 
 #include "workbench/logic/workbench_logic.h"
 
@@ -59,6 +64,37 @@ TEST(ResultsGeometry, HorizontalSteps) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(horizontal_scroll_delta(c.request, c.thumb, c.pos, c.h_max), c.want) << "request " << c.request;
+}
+
+TEST(ResultsGeometry, WheelLines) {
+    // Each case turns the wheel by the deltas in order, from no remainder;
+    // want holds the lines moved after each (positive: down the text).
+    const struct {
+        const char* what;
+        unsigned lines_per_notch;
+        int rows;
+        std::vector<int> deltas, want;
+    } cases[] = {
+        {"a notch up, then down", 3, 30, {120, -120}, {-3, 3}},
+        {"two notches at once", 3, 30, {240}, {-6}},
+        {"half notches add up", 3, 30, {-60, -60, -60}, {1, 2, 1}},
+        {"thirds of a notch at one line each", 1, 30, {40, 40, 40, 40}, {0, 0, -1, 0}},
+        {"a turn back starts afresh", 1, 30, {-100, 100, 20}, {0, 0, -1}},
+        {"page mode: one line less than the rows", WHEEL_PAGE, 30, {-120, 120}, {29, -29}},
+        {"page mode with one row or none: one line", WHEEL_PAGE, 1, {-120}, {1}},
+        {"page mode, no rows", WHEEL_PAGE, 0, {240}, {-2}},
+        {"no lines per notch", 0, 30, {120, -360}, {0, 0}},
+        {"any lines per notch in range", 0xFFFFFFFEu, 30, {-32767}, {INT_MAX}},
+    };
+    for (const auto& c : cases) {
+        int remainder = 0;
+        std::vector<int> got;
+        for (int delta : c.deltas) {
+            got.push_back(wheel_scroll_lines(&remainder, delta, c.lines_per_notch, c.rows));
+            EXPECT_LT(std::abs(remainder), WHEEL_NOTCH) << c.what;
+        }
+        EXPECT_EQ(got, c.want) << c.what;
+    }
 }
 
 TEST(ResultsGeometry, RowsAndPointer) {

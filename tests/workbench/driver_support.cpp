@@ -102,6 +102,21 @@ BOOL CALLBACK match_window(HWND window, LPARAM data) {
     return FALSE;
 }
 
+struct OtherSearch {
+    DWORD pid;
+    HWND except;
+    HWND found;
+};
+
+BOOL CALLBACK match_other(HWND window, LPARAM data) {
+    OtherSearch* s = reinterpret_cast<OtherSearch*>(data);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid != s->pid || window == s->except || !IsWindowVisible(window)) return TRUE;
+    s->found = window;
+    return FALSE;
+}
+
 struct TitleSearch {
     const char* part;
     HWND found;
@@ -148,6 +163,26 @@ HWND find_window_titled(const char* part) {
     TitleSearch s = {part, nullptr};
     EnumWindows(match_title, reinterpret_cast<LPARAM>(&s));
     return s.found;
+}
+
+HWND other_top_window(DWORD pid, HWND except) {
+    OtherSearch s = {pid, except, nullptr};
+    EnumWindows(match_other, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+bool command_does_nothing(DWORD pid, HWND main, int command, std::string* opened) {
+    wait_until([&] { return other_top_window(pid, main) == nullptr; }, 5000);
+    DWORD_PTR r = 0;
+    const bool at_once = SendMessageTimeoutA(main, WM_COMMAND, command, 0, SMTO_NORMAL, 5000, &r) != 0;
+    HWND window = other_top_window(pid, main);
+    *opened = at_once ? "" : "the call did not return";
+    if (window) {
+        *opened = "opened " + class_of(window) + " \"" + caption_of(window) + "\": " + static_texts(window);
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        wait_gone(window);
+    }
+    return at_once && !window;
 }
 
 std::string static_texts(HWND window) {
@@ -214,6 +249,12 @@ int results_scroll(HWND probe, int bar, bool maximum) {
     DWORD_PTR result = static_cast<DWORD_PTR>(-1);
     if (!SendMessageTimeoutA(probe, WM_APP + 78, bar, maximum ? 1 : 0, SMTO_ABORTIFHUNG, 5000, &result)) return -1;
     return static_cast<int>(result);
+}
+
+unsigned set_wheel_lines(HWND probe, unsigned lines) {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(probe, WM_APP + 79, lines, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    return static_cast<unsigned>(result);
 }
 
 std::string status_text(HANDLE process, HWND status_bar, int part) {

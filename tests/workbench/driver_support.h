@@ -38,6 +38,14 @@ HWND wait_top_window(DWORD pid, const char* class_name, const char* title, DWORD
 bool wait_gone(HWND window, DWORD ms = DEFAULT_WAIT_MS);
 // Any visible top-level window, of any process, whose title contains part.
 HWND find_window_titled(const char* part);
+// Any visible top-level window of process pid other than except, or null.
+HWND other_top_window(DWORD pid, HWND except);
+// Sends the main window the command (so that its handling has ended when
+// the call returns) and tells whether it did nothing: the call returned at
+// once and no window of process pid but main shows. A window that showed
+// is described in *opened and cancelled. A box of the step before is
+// waited out first.
+bool command_does_nothing(DWORD pid, HWND main, int command, std::string* opened);
 
 // The texts of a window's static children, joined by "|" (a message box's
 // text, for instance), read without messages.
@@ -74,6 +82,9 @@ int menu_state(HWND probe, int command);
 // The results window's scroll bar, read by the probe: its position, or
 // with maximum its range's upper end; -1 when there is no results window.
 int results_scroll(HWND probe, int bar, bool maximum = false);
+// Sets the workbench's lines per wheel notch through the probe (for its
+// process only); the number before it.
+unsigned set_wheel_lines(HWND probe, unsigned lines);
 
 std::string status_text(HANDLE process, HWND status_bar, int part);
 std::vector<int> status_parts(HANDLE process, HWND status_bar);

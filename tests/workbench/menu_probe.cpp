@@ -8,13 +8,18 @@
 //     window is not found);
 //   SCROLL_STATE_QUERY: wParam SB_VERT or SB_HORZ, lParam 0 for the
 //     results window's scroll position, 1 for its range's upper end (-1
-//     when there is no results window).
+//     when there is no results window);
+//   WHEEL_LINES_SET: wParam the lines a wheel notch moves (WHEEL_PAGESCROLL:
+//     a page) for this process only, nothing saved; the result the number
+//     before it. A process keeps the system's settings it has read, so
+//     only a change made inside it reaches it at once.
 #include <windows.h>
 
 namespace {
 
 constexpr UINT MENU_STATE_QUERY = WM_APP + 77;
 constexpr UINT SCROLL_STATE_QUERY = WM_APP + 78;
+constexpr UINT WHEEL_LINES_SET = WM_APP + 79;
 
 LRESULT CALLBACK probe_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == MENU_STATE_QUERY) {
@@ -31,6 +36,12 @@ LRESULT CALLBACK probe_proc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         int low = 0, high = 0;
         GetScrollRange(results, bar, &low, &high);
         return high;
+    }
+    if (message == WHEEL_LINES_SET) {
+        UINT before = 0;
+        SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &before, 0);
+        SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, static_cast<UINT>(wparam), nullptr, 0);
+        return static_cast<LRESULT>(before);
     }
     return DefWindowProcA(window, message, wparam, lparam);
 }

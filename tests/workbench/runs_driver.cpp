@@ -2,8 +2,9 @@
 // check's and an inspection's report against the console programs'
 // standard output for the same options, a corrupt analysis, ten runs in a
 // row with the same results, more conditions than the console allows, a fatal
-// `.names` diagnostic, a report file that cannot be created, Stop in the
-// Checking phase, and closing the main window during a run.
+// `.names` diagnostic, a report file that cannot be created, the greyed
+// commands and Stop in the Checking phase, and closing the main window
+// during a run.
 //
 // Usage: runs_driver <workbench.exe> <scratch folder> <screenshot folder>
 // (folders as Wine sees them; a Linux path "/x/y" is taken as "Z:\x\y").
@@ -14,6 +15,7 @@
 #include <commctrl.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <regex>
 #include <string>
 
@@ -397,6 +399,14 @@ void stop_in_checking() {
     write_file(folder + "\\big.qset", "50 4 0 1 0\n");
     check(start_check(), "Check Data on 40000 cases");
     if (!stop_when_checking()) return;
+    // The commands greyed during a run do nothing when their messages
+    // arrive: no second dialog, no second run, no viewer.
+    for (int id : {CMD_CHECK, CMD_INSPECT, CMD_LOCATE, CMD_REVIEW, CMD_REVIEW_NEW}) {
+        std::string opened;
+        check(command_does_nothing(wb.pid(), wb.main, id, &opened),
+              "command " + std::to_string(id) + " during the check does nothing", opened);
+    }
+    expect_pattern("NNNNNY", "during the check, after the greyed commands");
     command(CMD_STOP);
     check(wait_run_end(BIG_RUN_MS), "after Stop the run ends: commands restored, progress bar removed");
     check(no_viewer_appears(), "a stopped run opens no viewer");

@@ -2,9 +2,9 @@
 // real report written by the console checker, opened with Review Output;
 // its colours on the screen; Select All and Copy against the rich text the
 // logic library makes for the same file; Copy without a selection and with
-// the clipboard held; keys, the scroll bar's thumb, mouse selection with
-// auto-scroll; Print without a printer; WordPad and Exit. Then, when
-// run-viewer has a print server for it (QUORVEX_PRINT_HANDSHAKE names the
+// the clipboard held; keys, the scroll bar's thumb, the wheel, mouse
+// selection with auto-scroll; Print without a printer; WordPad and Exit.
+// Then, when run-viewer has a print server for it (QUORVEX_PRINT_HANDSHAKE names the
 // folder where the two agree), a second workbench prints for real: a short
 // report, a long one closed and printed again while it spools, and one
 // cancelled with Escape in the print box. Screenshots go to the screenshot
@@ -60,6 +60,26 @@ TEXTMETRICA report_font_metrics(HDC dc, int tenths) {
     return tm;
 }
 
+// Whether the report font that create_report_font makes on a device is
+// fixed-pitch: its metrics say so, and ten narrow letters are as wide as
+// ten wide ones. face gets the face the device's font mapper chose.
+bool report_font_is_fixed(HDC dc, int tenths, std::string* face) {
+    HFONT f = create_report_font(dc, tenths, false);
+    HGDIOBJ old = SelectObject(dc, f);
+    TEXTMETRICA tm = {};
+    GetTextMetricsA(dc, &tm);
+    char name[LF_FACESIZE] = "";
+    GetTextFaceA(dc, sizeof name, name);
+    SIZE narrow = {}, wide = {};
+    GetTextExtentPoint32A(dc, "iiiiiiiiii", 10, &narrow);
+    GetTextExtentPoint32A(dc, "WWWWWWWWWW", 10, &wide);
+    SelectObject(dc, old);
+    DeleteObject(f);
+    *face = name;
+    // The bit TMPF_FIXED_PITCH set means a variable pitch.
+    return !(tm.tmPitchAndFamily & TMPF_FIXED_PITCH) && narrow.cx > 0 && narrow.cx == wide.cx;
+}
+
 // The viewer's cell size: the report font's screen size.
 int view_line_height = 0;
 int view_char_width = 0;
@@ -67,9 +87,12 @@ int view_char_width = 0;
 void measure_view_font() {
     HDC dc = GetDC(nullptr);
     const TEXTMETRICA tm = report_font_metrics(dc, SCREEN_FONT_TENTHS);
+    std::string face;
+    const bool fixed = report_font_is_fixed(dc, SCREEN_FONT_TENTHS, &face);
     ReleaseDC(nullptr, dc);
     view_line_height = tm.tmHeight + tm.tmExternalLeading;
     view_char_width = tm.tmAveCharWidth;
+    check(fixed, "the viewer's font on the screen is fixed-pitch (" + face + ")");
 }
 
 // Runs the console checker in the data set's folder, its standard output
@@ -377,6 +400,26 @@ void scrolling_and_selection(const std::string& report) {
     expect_scroll(viewer, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 20), SB_VERT, 10, "releasing the thumb moves nothing");
     expect_scroll(viewer, WM_VSCROLL, SB_TOP, SB_VERT, 0, "the bar's top request");
 
+    // The wheel moves the system's lines per notch, parts of a notch add up,
+    // and with a page per notch it moves as Page Down does.
+    const unsigned system_lines = set_wheel_lines(wb.probe, 3);
+    const auto wheel = [](int delta) { return MAKEWPARAM(0, static_cast<WORD>(static_cast<short>(delta))); };
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-WHEEL_DELTA), SB_VERT, 3,
+                  "a wheel notch towards the user moves 3 lines");
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-WHEEL_DELTA / 2), SB_VERT, 4, "half a notch moves 1 of its 1.5 lines");
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-WHEEL_DELTA / 2), SB_VERT, 6, "and the next half the rest");
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(2 * WHEEL_DELTA), SB_VERT, 0, "two notches away move back to the top");
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(WHEEL_DELTA), SB_VERT, 0, "and no further");
+    set_wheel_lines(wb.probe, 5);
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-WHEEL_DELTA), SB_VERT, 5, "with 5 lines per notch a notch moves 5");
+    set_wheel_lines(wb.probe, WHEEL_PAGESCROLL);
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-WHEEL_DELTA), SB_VERT, 5 + rows - 1,
+                  "with a page per notch a notch moves one line less than the rows");
+    expect_scroll(viewer, WM_MOUSEWHEEL, wheel(-100 * WHEEL_DELTA), SB_VERT, v_max,
+                  "a hundred pages stop at the bottom");
+    set_wheel_lines(wb.probe, system_lines);
+    expect_scroll(viewer, WM_KEYDOWN, VK_HOME, SB_VERT, 0, "Home after the wheel");
+
     // Press on line 2 (row 3), drag to line 4 (row 5), release there.
     send(viewer, WM_LBUTTONDOWN, MK_LBUTTON, at_row(3));
     send(viewer, WM_MOUSEMOVE, MK_LBUTTON, at_row(5));
@@ -532,6 +575,11 @@ void print_report(const std::string& report) {
     const PageLayout page = printer_layout();
     check(page.lines_per_page > 0, "the print server's queue is a printer of Wine's",
           "lines per page " + std::to_string(page.lines_per_page));
+    HDC printer = CreateDCA("WINSPOOL", "QuorvexPDF", nullptr, nullptr);
+    std::string face = "<no printer>";
+    const bool fixed = printer && report_font_is_fixed(printer, PRINTER_FONT_TENTHS, &face);
+    check(fixed, "the report font on the printer is fixed-pitch (" + face + ")");
+    if (printer) DeleteDC(printer);
     const int jobs = held_jobs();
     check(print_through_dialog(viewer), "Print shows the print dialog, and OK closes it");
     check(wait_until([&] { return held_jobs() == jobs + 1; }, 60000), "the document reaches the print server");
@@ -566,6 +614,10 @@ void print_while_closing(const std::string& report) {
     check(wait_gone(viewer, 120000), "Exit closes the viewer while the document prints");
     std::printf("# viewer gone at %lu ms, %d held\n", GetTickCount() - start, held_jobs() - jobs);
     check(IsWindow(box) && IsWindowVisible(box), "the document was still printing when the viewer closed");
+    // The thread's messages are served after every page, not only when the
+    // document starts: a message sent now is answered while pages remain.
+    const bool answered = workbench_responds();
+    check(answered && IsWindow(box) && IsWindowVisible(box), "the workbench answers between pages");
     check(save_screenshot(box, shots + "\\print-box.bmp"), "screenshot print-box");
     check(static_texts(box) == "Sending|hospital.newquor|to print spooler.",
           "the box: \"Sending\", the file, \"to print spooler.\"", static_texts(box));
@@ -586,39 +638,28 @@ void print_while_closing(const std::string& report) {
 
 // Escape in the print box acts as Cancel: the box goes and the main window
 // is enabled at once, the page loop stops after its page and the document
-// is abandoned. Wine calls a document's abort procedure only when the
-// document starts, not between pages, so the thread's messages are served
-// then and again only once the page loop has ended: Escape is pressed as
-// soon as the box shows, to be served when the document starts. When it
-// is served only after the last page (the document had started first), the
-// document prints whole, and that is checked instead. The viewer shows
-// report, the long one left by the print before.
-void print_cancelled(const std::string& report) {
+// is abandoned, none of it sent. The thread's messages are served after
+// every page, so Escape is pressed once a message sent during the pages
+// has been answered, with most of the long report still to print. The
+// viewer shows report, the long one left by the print before.
+void print_cancelled() {
     HWND viewer = open_viewer(CMD_REVIEW_NEW);
     if (!viewer) return check(false, "viewer opens to cancel a print");
     const int jobs = held_jobs();
-    PostMessageA(viewer, WM_COMMAND, VIEW_PRINT, 0);
-    HWND dialog = wait_top_window(wb.pid(), "#32770", "Print");
-    check(dialog != nullptr, "Print of the long report again");
-    if (!dialog) return close_viewer(viewer);
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    HWND box = nullptr;
-    DWORD start = GetTickCount();
-    while (!box && GetTickCount() - start < 20000) {
-        box = find_top_window(wb.pid(), "#32770", "Printing results file");
-        if (!box) Sleep(1);
-    }
+    check(print_through_dialog(viewer), "Print of the long report again");
+    HWND box = wait_top_window(wb.pid(), "#32770", "Printing results file", 20000);
     check(box != nullptr, "the print box shows");
     if (!box) return close_viewer(viewer);
+    check(workbench_responds() && IsWindowVisible(box), "a message sent while pages are spooled is answered");
     PostMessageA(GetDlgItem(box, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 1);
-    start = GetTickCount();
-    check(wait_gone(box, 120000), "Escape in the print box closes it");
+    DWORD start = GetTickCount();
+    check(wait_gone(box, 60000), "Escape in the print box closes it");
     check(IsWindowEnabled(wb.main) != 0, "and enables the main window with it");
     check(wait_until([&] { return focus_of(viewer) == viewer; }, 5000), "the focus is on the viewer");
     // Print is refused until the page loop has ended; then it shows the
     // print dialog, which is cancelled.
-    dialog = nullptr;
-    while (!dialog && GetTickCount() - start < 120000) {
+    HWND dialog = nullptr;
+    while (!dialog && GetTickCount() - start < 60000) {
         PostMessageA(viewer, WM_COMMAND, VIEW_PRINT, 0);
         dialog = wait_top_window(wb.pid(), "#32770", "Print", 1000);
     }
@@ -630,15 +671,8 @@ void print_cancelled(const std::string& report) {
     }
     // A document sent reaches the server within this wait.
     wait_until([&] { return held_jobs() != jobs; }, 3000);
-    const int held = held_jobs();
-    if (held == jobs) {
-        check(true, "a cancelled document is abandoned, not sent");
-    } else {
-        std::printf("# Escape was served only after the last page: cancelling not exercised this time\n");
-        check(held == jobs + 1, "a document whose Escape came after its last page is sent once",
-              std::to_string(held - jobs) + " sent");
-        write_print_expectation(held, lines_of(report), printer_layout());
-    }
+    check(held_jobs() == jobs, "the cancelled document is abandoned, none of it sent",
+          std::to_string(held_jobs() - jobs) + " sent");
     close_viewer(viewer);
 }
 
@@ -680,6 +714,9 @@ int main(int argc, char** argv) {
     // (the workbench's printer list follows the server reachable when it
     // starts) and starts the server only once asked: first no printer,
     // whatever the machine has.
+    // The inspection report exists before Locate Data, which enables
+    // Review New Output only for a data set that has one.
+    write_file(scratch + "\\hospital.newquor", ZERO_REPORT);
     start(exe);
     if (wb.main) {
         locate(scratch + "\\hospital.data");
@@ -708,7 +745,7 @@ int main(int argc, char** argv) {
                 locate(scratch + "\\hospital.data");
                 print_report(scratch + "\\hospital.newquor");
                 print_while_closing(scratch + "\\hospital.newquor");
-                print_cancelled(scratch + "\\hospital.newquor");
+                print_cancelled();
                 exit_program();
             }
             end_workbench();

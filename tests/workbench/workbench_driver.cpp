@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -259,16 +260,24 @@ void about() {
     check(text == "Quorvex 2.02", "About shows \"Quorvex 2.02\"", text);
 }
 
+// A greyed command whose message arrives all the same does nothing: each
+// opens no window and the commands stay as they were.
+void greyed_commands_do_nothing(std::initializer_list<int> commands, const std::string& pattern,
+                                const std::string& when) {
+    for (int id : commands) {
+        std::string opened;
+        check(command_does_nothing(wb.pid(), wb.main, id, &opened),
+              "greyed command " + std::to_string(id) + " does nothing " + when, opened);
+    }
+    expect_pattern(pattern, "after the greyed commands " + when);
+}
+
+// At start-up only Locate Data is enabled: Check Data, which would ask for
+// options with no data set, and the rest do nothing.
 void check_without_data() {
-    HWND d = open_dialog(CMD_CHECK, "Data Checking Options");
-    check(d != nullptr, "Check Data shows \"Data Checking Options\"");
-    if (!d) return;
-    expect_check_dialog(d, 50, "4 ", "", true, false, "without a settings file");
-    shot(d, "check-dialog");
-    close_dialog(d, IDOK);
-    const std::string text = answer_box("Quorvex", "must-first-locate-box");
-    check(text == "Must first locate data.", "OK without a data set: \"Must first locate data.\"", text);
-    expect_pattern("YNNNNN", "after the refused check");
+    greyed_commands_do_nothing({CMD_CHECK, CMD_STOP, CMD_REVIEW, CMD_INSPECT, CMD_REVIEW_NEW, CMD_NAMES},
+                               "YNNNNN", "at start-up");
+    check(!names_file_enabled(), "names file still greyed");
 }
 
 void locate_first_data_set() {
@@ -288,6 +297,7 @@ void check_dialog_and_settings() {
     HWND d = open_dialog(CMD_CHECK, "Data Checking Options");
     if (!d) return check(false, "check dialog opens");
     expect_check_dialog(d, 50, "4 ", "", true, false, "at the first check");
+    shot(d, "check-dialog");
     check(focus_of(d) == GetDlgItem(d, LEVEL), "the check dialog starts with the focus on the trackbar");
     SendDlgItemMessageA(d, LEVEL, TBM_SETPOS, TRUE, 37);
     check(type_into(GetDlgItem(d, OUTPUTS), "1234"), "Maximum outputs takes 1234 typed", field(d, OUTPUTS));
@@ -335,7 +345,10 @@ void check_dialog_and_settings() {
 }
 
 void review_commands() {
-    command(CMD_REVIEW);
+    // Sent, not posted: when it returns the viewer of the last run has been
+    // replaced, and no command is left in the queue to act later.
+    DWORD_PTR sent = 0;
+    SendMessageTimeoutA(wb.main, WM_COMMAND, CMD_REVIEW, 0, SMTO_NORMAL, 10000, &sent);
     HWND results = wait_top_window(wb.pid(), "ResWindow", " Results for iris");
     check(results != nullptr, "Review Output opens \" Results for iris\"");
     if (results) {
@@ -351,17 +364,22 @@ void review_commands() {
         PostMessageA(results, WM_CLOSE, 0, 0);
         check(wait_gone(results), "results window closes");
     }
-    command(CMD_REVIEW_NEW);
+    // A report deleted behind the program's back leaves its command enabled.
+    const std::string report = scratch + "\\set1\\iris.quor";
+    const bool moved = MoveFileA(report.c_str(), (report + ".away").c_str()) != 0;
+    check(moved, "iris.quor moved away");
+    command(CMD_REVIEW);
     const std::string text = answer_box("Error", "cannot-open-box");
     check(text == "Cannot open file iris\n" || text == "Cannot open file iris",
-          "Review New Output without .newquor: the box \"Cannot open file iris\"", text);
+          "Review Output without .quor: the box \"Cannot open file iris\"", text);
+    if (moved) MoveFileA((report + ".away").c_str(), report.c_str());
+    greyed_commands_do_nothing({CMD_REVIEW_NEW, CMD_INSPECT}, "YYYNNN", "without .newquor and .cases");
 }
 
-void stop_command() {
-    command(CMD_STOP);
-    expect_pattern("NNNNNN", "after Stop");
-    check(names_file_enabled(), "names file stays enabled after Stop");
-    check(status_text(wb.process.hProcess, wb.status, 2).empty(), "Stop clears status part 2");
+// Stop while no run is in progress is greyed: its message changes nothing.
+void stop_while_idle() {
+    greyed_commands_do_nothing({CMD_STOP}, "YYYNNN", "while idle (Stop)");
+    check(names_file_enabled(), "names file stays enabled");
 }
 
 void locate_second_data_set() {
@@ -512,7 +530,7 @@ int main(int argc, char** argv) {
         locate_first_data_set();
         check_dialog_and_settings();
         review_commands();
-        stop_command();
+        stop_while_idle();
         locate_second_data_set();
         inspection_dialog();
         wordpad();

@@ -2,6 +2,7 @@
 // selection's lines, in pixels of the client area and in lines or
 // characters. Line i sits in row i - top_line + 1; row 0 is a margin.
 #include <algorithm>
+#include <climits>
 
 #include "workbench/logic/workbench_logic.h"
 
@@ -55,6 +56,21 @@ int horizontal_scroll_delta(int request, int thumb, int h_scroll_pos, int h_scro
     default: break;
     }
     return clamped(delta, h_scroll_pos, h_scroll_max);
+}
+
+int wheel_scroll_lines(int* remainder, int wheel_delta, unsigned lines_per_notch, int rows) {
+    const long long per_notch = lines_per_notch == WHEEL_PAGE ? std::max(1, rows - 1) : lines_per_notch;
+    if (per_notch == 0) {
+        *remainder = 0;
+        return 0;
+    }
+    if ((*remainder < 0 && wheel_delta > 0) || (*remainder > 0 && wheel_delta < 0)) *remainder = 0;
+    // In 64 bits: a delta of up to 32767 either way times any lines per
+    // notch the system may hold.
+    const long long units = *remainder + static_cast<long long>(wheel_delta) * per_notch;
+    const long long lines = units / WHEEL_NOTCH;
+    *remainder = static_cast<int>(units - lines * WHEEL_NOTCH);
+    return static_cast<int>(std::clamp(-lines, -static_cast<long long>(INT_MAX), static_cast<long long>(INT_MAX)));
 }
 
 int first_painted_line(int top_line, int top, int line_height) { return std::max(0, top_line + top / line_height - 1); }

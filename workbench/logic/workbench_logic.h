@@ -327,6 +327,17 @@ int vertical_scroll_delta(int request, int thumb, int top_line, int rows, int v_
 // The characters to move for a horizontal request, clamped likewise.
 int horizontal_scroll_delta(int request, int thumb, int h_scroll_pos, int h_scroll_max);
 
+// The mouse wheel. A notch turns the wheel by WHEEL_NOTCH units of delta
+// (a positive delta turns it away from the user, up the text), and moves
+// lines_per_notch lines, or a page (rows - 1 lines, at least 1) when it is
+// WHEEL_PAGE. Parts of a notch add up in *remainder (delta units times
+// lines, less than one line's worth) until they make a line; a turn the
+// other way drops them. The result is the lines to move down (negative:
+// up), before the view's own clamping; 0 lines per notch move nothing.
+constexpr int WHEEL_NOTCH = 120;
+constexpr unsigned WHEEL_PAGE = 0xFFFFFFFFu;
+int wheel_scroll_lines(int* remainder, int wheel_delta, unsigned lines_per_notch, int rows);
+
 // The first line a paint of the band from y = top reaches, and the line
 // below the band's bottom.
 int first_painted_line(int top_line, int top, int line_height);
