@@ -44,6 +44,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 import programs  # noqa: E402
+from case_tally import CaseTally  # noqa: E402
 
 STDOUT_FAILED = b"*** cannot open file standard output for writing\n"
 EARLIER_SIFT = b"an earlier analysis\n"
@@ -86,23 +87,14 @@ def write_wide(folder):
             f.write(",".join("?" if i == 0 else "%d" % ((i * 7 + a) % 11) for a in range(600)) + "\n")
 
 
-class Runner:
+class Runner(CaseTally):
     def __init__(self, args):
+        super().__init__()
         self.args = args
         self.scratch = os.path.abspath(args.scratch)
-        self.failures = 0
-        self.count = 0
 
     def command(self, name, arguments):
         return programs.command(self.args, name) + arguments
-
-    def expect(self, name, problems):
-        self.count += 1
-        if problems:
-            self.failures += 1
-            print("FAIL %s: %s" % (name, "; ".join(problems)))
-        else:
-            print("ok   %s" % name)
 
     def folder(self, name, source):
         folder = os.path.join(self.scratch, name)
@@ -303,10 +295,7 @@ def main():
     os.makedirs(runner.scratch)
     runner.broken_pipe()
     runner.signals()
-    print("%d of %d cases passed" % (runner.count - runner.failures, runner.count))
-    if not runner.failures:
-        shutil.rmtree(runner.scratch, ignore_errors=True)
-    return 1 if runner.failures else 0
+    return runner.finish(runner.scratch)
 
 
 if __name__ == "__main__":

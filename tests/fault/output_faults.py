@@ -46,6 +46,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 import programs  # noqa: E402
+from case_tally import CaseTally  # noqa: E402
 
 FULL = "/dev/full"
 STDOUT_FAILED = b"*** cannot open file standard output for writing\n"
@@ -54,14 +55,13 @@ MESSAGE_30 = re.compile(rb'\n\*\*\* sift file corrupted \(entry "[^"]*"\)\n$')
 REPORT = re.compile(rb"possible anomal(y|ies) identified")
 
 
-class Runner:
+class Runner(CaseTally):
     def __init__(self, args):
+        super().__init__()
         self.args = args
         self.wine = programs.under_wine(args)
         self.scratch = os.path.abspath(args.scratch)
         self.source = os.path.abspath(args.source)
-        self.failures = 0
-        self.count = 0
 
     def folder(self, name, data_set="tests/data/hidden_outlier/ho"):
         folder = os.path.join(self.scratch, name)
@@ -104,12 +104,7 @@ class Runner:
         left = sorted(n for n in os.listdir(self.last_folder) if n.endswith(".part"))
         if left:
             problems.append("left %s" % ", ".join(left))
-        self.count += 1
-        if problems:
-            self.failures += 1
-            print("FAIL %s: %s" % (name, "; ".join(problems)))
-        else:
-            print("ok   %s" % name)
+        super().expect(name, problems)
 
     def common(self, status, err, wanted_status=1, wanted_err=b""):
         problems = []
@@ -303,10 +298,7 @@ def main():
         runner.file_size_limit()
     runner.unreadable_inputs()
     runner.cuts()
-    print("%d of %d cases passed" % (runner.count - runner.failures, runner.count))
-    if not runner.failures:
-        shutil.rmtree(runner.scratch, ignore_errors=True)
-    return 1 if runner.failures else 0
+    return runner.finish(runner.scratch)
 
 
 if __name__ == "__main__":
