@@ -231,7 +231,9 @@ enum class OutputKind {
     // cut copy would pass for complete. A run that does not get so far, for
     // whatever reason, deletes the temporary file and leaves an earlier file
     // of the name as it was. A name that is no regular file (a device, a
-    // pipe) is written in place, and deleted when the run does not finish it.
+    // pipe), or a file that may not be written, is written in place (the
+    // open fails for the latter, as it always did), and deleted when the
+    // run does not finish it.
     whole,
 };
 

@@ -94,7 +94,7 @@ bool OutputFile::open(const char* suffix, const char* mode, OutputKind kind) {
     temporary_[0] = '\0';
     if (kind == OutputKind::whole) {
         if (!form_stem_file_path(suffix)) return false;
-        if (!platform::is_special_file(file_path)) {
+        if (!platform::must_write_in_place(file_path)) {
             static_assert(sizeof temporary_ <= platform::TEMPORARY_PATH_CAPACITY);
             temporary_count += 1;
             std::snprintf(temporary_, sizeof temporary_, "%s.%lu-%u.part", file_path, platform::process_id(),

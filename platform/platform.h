@@ -139,9 +139,11 @@ bool open_failed_for_absence(int error_number);
 bool delete_file(const char* path);
 
 // True when path names something that exists and is not a regular file (a
-// directory, a device, a pipe): an output file of that name is written in
-// place, since replacing it would replace the device or pipe itself.
-bool is_special_file(const char* path);
+// directory, a device, a pipe), or a file that this process may not write
+// (read-only): an output file of that name is written in place, as before,
+// since replacing it would replace the device or pipe itself, or a file
+// its owner protected (the open then fails).
+bool must_write_in_place(const char* path);
 
 // True on Windows when the last component of path, up to its first dot and
 // without the blanks before that dot, is a name that Windows opens as a

@@ -151,9 +151,10 @@ void ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
 
 void ignore_broken_pipe_signal() { signal(SIGPIPE, SIG_IGN); }
 
-bool is_special_file(const char* path) {
+bool must_write_in_place(const char* path) {
     struct stat status {};
-    return stat(path, &status) == 0 && !S_ISREG(status.st_mode);
+    if (stat(path, &status) != 0) return false;
+    return !S_ISREG(status.st_mode) || access(path, W_OK) != 0;
 }
 
 bool is_device_name(const char*) { return false; }

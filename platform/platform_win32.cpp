@@ -134,10 +134,10 @@ std::FILE* open_file(const char* path, const char* mode) {
     return std::fopen(path, mode);
 }
 
-bool is_special_file(const char* path) {
+bool must_write_in_place(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
     return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0;
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0;
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }

@@ -144,6 +144,27 @@ TEST_F(OutputFileTest, TemporaryNameTooLongIsTheFileThatCannotBeWritten) {
     EXPECT_EQ(names().size(), created ? 1u : 0u);
 }
 
+// A file its owner protected is not replaced behind its back: it is
+// written in place, so it cannot be created, as any file that cannot be
+// opened for writing, and stays as it was.
+TEST_F(OutputFileTest, ReadOnlyFileIsNotReplaced) {
+    write_text(".list", "earlier\n");
+    const fs::path list_path = stem_ + ".list";
+    fs::permissions(list_path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (std::FILE* probe = std::fopen(list_path.string().c_str(), "ab")) {
+        std::fclose(probe);
+        fs::permissions(list_path, fs::perms::owner_all);
+        GTEST_SKIP() << "this process writes files that are read-only (the superuser)";
+    }
+    CapturedOutput out;
+    OutputFile list;
+    EXPECT_THROW(list.create(".list", "wb", OutputKind::whole), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** cannot open file " + stem_ + ".list for writing\n");
+    fs::permissions(list_path, fs::perms::owner_all);
+    EXPECT_EQ(contents(".list"), "earlier\n");
+    EXPECT_EQ(names(), std::set<std::string>{"set.list"});
+}
+
 // A full disk, as a link to the device: a name that is no regular file is
 // written in place, the partial file goes, and the run ends naming it. The
 // buffered text fails only when the close hands it on.
