@@ -196,6 +196,9 @@ char* copy_text(const char* text);
 // file_path; when the open failed for want of memory the run ends with
 // message 8 instead.
 std::FILE* open_stem_file(const char* suffix, const char* mode);
+// Forms `<file_stem><suffix>` in file_path as open_stem_file does; false
+// when it does not fit (file_path then holds what fits).
+bool form_stem_file_path(const char* suffix);
 // After open_stem_file returned null: true when no file of that name exists
 // (an optional file that is absent), false when one exists but cannot be
 // opened, or its name does not fit.
@@ -215,43 +218,66 @@ bool stem_file_absent();
 // message 0 " for writing" naming path.
 [[noreturn]] void fail_output_file(std::FILE* stream, const char* path);
 
+// How an output file named by the stem reaches its name.
+enum class OutputKind {
+    // Written under its own name, which it keeps however the run ends: the
+    // progress file, which shows how far a run got; the workbench's report,
+    // which holds what the run wrote.
+    in_place,
+    // Written under a temporary name beside it (`<name>.<process>-<n>.part`,
+    // so two runs at once never share one) and renamed over the file of its
+    // name by its close, once whole: the `.sift` and the `.list`, which a
+    // cut copy would pass for complete. A run that does not get so far, for
+    // whatever reason, deletes the temporary file and leaves an earlier file
+    // of the name as it was. A name that is no regular file (a device, a
+    // pipe), or a file that may not be written, is written in place (the
+    // open fails for the latter, as it always did), and deleted when the
+    // run does not finish it.
+    whole,
+};
+
 // An output file of a run named by the stem (the `.list`, the `.tmp`, the
 // `.sift` a check writes, the workbench's report): every write, the flush
 // and the close are checked as above. A file still open when the object
-// goes (the run ended before finishing it) is closed and deleted, unless it
-// was opened to be kept so (the progress file, which shows how far a run
-// got; the workbench's report, which holds what the run wrote).
+// goes (the run ended before finishing it) is closed and its partial text
+// deleted, unless it was opened to be kept in place.
 class OutputFile final : public TextWriter {
 public:
     OutputFile() = default;
     ~OutputFile();
     // Opens <file_stem><suffix> with mode; false when it cannot be created
-    // (file_path names it).
-    [[nodiscard]] bool open(const char* suffix, const char* mode, bool keep_when_abandoned);
+    // (file_path names it, also when its temporary file is what failed).
+    [[nodiscard]] bool open(const char* suffix, const char* mode, OutputKind kind);
     // The same, with message 0 " for writing" when it cannot be created.
-    void create(const char* suffix, const char* mode, bool keep_when_abandoned);
+    void create(const char* suffix, const char* mode, OutputKind kind);
     bool is_open() const { return stream_ != nullptr; }
     // The open stream, or null, for a writer that checks its own writes
     // (the workbench's report is the run's output, written through
     // run_context.output).
     std::FILE* stream() const { return stream_; }
-    // The name of the file opened last; it stays after the close.
+    // The name of the file opened last (never its temporary name); it
+    // stays after the close.
     const char* path() const { return path_; }
+    // The temporary name being written, or "" (in place, or not open).
+    const char* temporary_path() const { return temporary_; }
     // Writing to a file that is not open does nothing. A failed write
-    // closes and deletes the file and ends the run with message 0.
+    // closes the file, deletes what it wrote and ends the run with message
+    // 0 naming the file.
     void write(const char* text, std::size_t length) override;
     // Hands what is buffered to the file, checked.
     void flush();
-    // The end of the file: flush, error indicator and close, checked.
+    // The end of the file: flush, error indicator and close, checked; a
+    // whole file then takes its name. A failure is message 0 as above.
     void close();
-    // The same end for a caller that goes on after a failure: the file is
-    // deleted and false returned, and nothing is reported.
+    // The same end for a caller that goes on after a failure: what was
+    // written is deleted and false returned, and nothing is reported.
     [[nodiscard]] bool close_checked();
     // The end of a file that a run left unfinished: closed unchecked and
-    // deleted, unless it is to be kept. What the destructor does.
+    // what it wrote deleted, unless it is kept in place. What the
+    // destructor does.
     void abandon();
     // The end of a file whose writing failed where its own writer checked
-    // it: closed unchecked and deleted, even one opened to be kept.
+    // it: closed unchecked and deleted, even one kept in place.
     void discard();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
@@ -261,6 +287,7 @@ private:
     std::FILE* stream_ = nullptr;
     bool keep_when_abandoned_ = false;
     char path_[FILE_PATH_CAPACITY] = "";
+    char temporary_[FILE_PATH_CAPACITY + 64] = "";
 };
 
 // Closes a stream at the end of a scope, also when a diagnostic ends the run.

@@ -261,17 +261,24 @@ char* copy_text(const char* text) {
     return copy;
 }
 
-std::FILE* open_stem_file(const char* suffix, const char* mode) {
+bool form_stem_file_path(const char* suffix) {
     const std::size_t stem = std::strlen(file_stem);
     const std::size_t tail = std::strlen(suffix);
     if (stem + tail >= sizeof file_path) {
-        // The name does not fit: keep what fits for the message, open nothing.
+        // The name does not fit: keep what fits for the message.
         std::snprintf(file_path, sizeof file_path, "%s%s", file_stem, suffix);
-        last_open_absent = false;
-        return nullptr;
+        return false;
     }
     std::memcpy(file_path, file_stem, stem);
     std::memcpy(file_path + stem, suffix, tail + 1);
+    return true;
+}
+
+std::FILE* open_stem_file(const char* suffix, const char* mode) {
+    if (!form_stem_file_path(suffix)) {
+        last_open_absent = false;
+        return nullptr;
+    }
     // Input is read as bytes on every platform; the token reader gives what
     // the Windows text mode gives (CR LF as LF, Ctrl-Z as the end).
     const char* actual = std::strcmp(mode, "r") == 0 ? "rb" : mode;

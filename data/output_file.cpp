@@ -2,12 +2,24 @@
 // an input file.
 //
 // A write that fails (a full disk, the file-size limit, a device that takes
-// nothing) is never left for the run to end with status 0: the partial file
-// is deleted, since a `.list` or `.sift` cut short would be read as
+// nothing) is never left for the run to end with status 0: what was
+// written is deleted, since a `.list` or `.sift` cut short would be read as
 // complete, and the run ends with message 0 " for writing" naming the file.
 // Many failures show only when the stream's buffer is handed to the file, so
 // the flush and the close are checked as every write is, and the stream's
 // error indicator (sticky) catches a failure of any earlier call.
+//
+// A whole file (OutputKind::whole) is written under a temporary name and
+// takes its own name only by the rename at its close, so an earlier file of
+// that name survives every run that does not get so far: a failure, the
+// workbench's Stop, a signal (the platform deletes the registered temporary
+// file then), even the end of the process by force (which leaves the
+// temporary file, never a cut copy under the real name). The final name
+// fits file_path; its temporary name, at most 40 bytes longer, always fits
+// the buffer kept for it, and where the system refuses it (a name too long
+// for the folder) the file cannot be written: message 0 names the final
+// file as for any failed open.
+#include <cerrno>
 #include <cstring>
 
 #include "data/data.h"
@@ -52,12 +64,25 @@ void fail_output_file(std::FILE* stream, const char* path) {
 
 OutputFile::~OutputFile() { abandon(); }
 
+namespace {
+
+// Temporary files made by this process so far: with the process number it
+// makes each temporary name unique.
+unsigned temporary_count = 0;
+
+}  // namespace
+
 void OutputFile::abandon() {
     std::FILE* stream = stream_;
     if (!stream) return;
     stream_ = nullptr;
     std::fclose(stream);
-    if (!keep_when_abandoned_) platform::delete_file(path_);
+    if (temporary_[0] != '\0') {
+        platform::delete_temporary_file(temporary_);
+        temporary_[0] = '\0';
+    } else if (!keep_when_abandoned_) {
+        platform::delete_file(path_);
+    }
 }
 
 void OutputFile::discard() {
@@ -65,22 +90,46 @@ void OutputFile::discard() {
     abandon();
 }
 
-bool OutputFile::open(const char* suffix, const char* mode, bool keep_when_abandoned) {
+bool OutputFile::open(const char* suffix, const char* mode, OutputKind kind) {
+    keep_when_abandoned_ = kind == OutputKind::in_place;
+    temporary_[0] = '\0';
+    if (kind == OutputKind::whole) {
+        if (!form_stem_file_path(suffix)) return false;
+        if (!platform::must_write_in_place(file_path)) {
+            static_assert(sizeof temporary_ <= platform::TEMPORARY_PATH_CAPACITY);
+            temporary_count += 1;
+            std::snprintf(temporary_, sizeof temporary_, "%s.%lu-%u.part", file_path, platform::process_id(),
+                          temporary_count);
+            errno = 0;
+            stream_ = platform::create_temporary_file(temporary_, mode);
+            if (!stream_) {
+                temporary_[0] = '\0';
+                // The C library's own allocation for the stream failed.
+                if (errno == ENOMEM) report_error(MessageCode::out_of_memory, "", "");
+                return false;
+            }
+            std::memcpy(path_, file_path, sizeof path_);
+            return true;
+        }
+    }
     stream_ = open_stem_file(suffix, mode);
     if (!stream_) return false;
-    keep_when_abandoned_ = keep_when_abandoned;
     std::memcpy(path_, file_path, sizeof path_);
     return true;
 }
 
-void OutputFile::create(const char* suffix, const char* mode, bool keep_when_abandoned) {
-    if (!open(suffix, mode, keep_when_abandoned)) report_error(MessageCode::cannot_open, "", " for writing");
+void OutputFile::create(const char* suffix, const char* mode, OutputKind kind) {
+    if (!open(suffix, mode, kind)) report_error(MessageCode::cannot_open, "", " for writing");
 }
 
 void OutputFile::fail() {
-    std::FILE* stream = stream_;
-    stream_ = nullptr;
-    fail_output_file(stream, path_);
+    if (temporary_[0] == '\0') {
+        std::FILE* stream = stream_;
+        stream_ = nullptr;
+        fail_output_file(stream, path_);
+    }
+    discard();
+    report_write_failure(path_);
 }
 
 void OutputFile::write(const char* text, std::size_t length) {
@@ -99,7 +148,15 @@ bool OutputFile::close_checked() {
     std::FILE* stream = stream_;
     if (!stream) return true;
     stream_ = nullptr;
-    if (close_output_stream(stream)) return true;
+    const bool closed = close_output_stream(stream);
+    if (temporary_[0] != '\0') {
+        bool placed = false;
+        if (closed) placed = platform::put_temporary_in_place(temporary_, path_);
+        else platform::delete_temporary_file(temporary_);
+        temporary_[0] = '\0';
+        return placed;
+    }
+    if (closed) return true;
     platform::delete_file(path_);
     return false;
 }

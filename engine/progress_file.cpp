@@ -56,7 +56,7 @@ ProgressFile::~ProgressFile() {
 
 void ProgressFile::set_phase(int phase) {
     progress_phase = phase;
-    if (phase == PHASE_READING_TRAINING && !progress_file.is_open()) progress_file.create(".tmp", "w", true);
+    if (phase == PHASE_READING_TRAINING && !progress_file.is_open()) progress_file.create(".tmp", "w", OutputKind::in_place);
 }
 
 void ProgressFile::close() { progress_file.close(); }

@@ -12,6 +12,7 @@
 // give the same results for the same inputs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -137,6 +138,56 @@ bool open_failed_for_absence(int error_number);
 // Removes a file; true when it is gone.
 bool delete_file(const char* path);
 
+// True when path names something that exists and is not a regular file (a
+// directory, a device, a pipe), or a file that this process may not write
+// (read-only): an output file of that name is written in place, as before,
+// since replacing it would replace the device or pipe itself, or a file
+// its owner protected (the open then fails).
+bool must_write_in_place(const char* path);
+
+// True on Windows when the last component of path, up to its first dot and
+// without the blanks before that dot, is a name that Windows opens as a
+// device in any folder (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9,
+// CONIN$, CONOUT$, in any case); open_file refuses such a name. Always
+// false on Linux, where they are ordinary names.
+bool is_device_name(const char* path);
+
+// ---- output files put in place whole ----------------------------------------
+//
+// An output file that must never be seen cut short is written under a
+// temporary name beside it and renamed over the old file once it is whole.
+// A temporary file is registered while it exists, so that a process ended
+// by SIGINT or SIGTERM (Linux) or by Ctrl+C, Ctrl+Break or the closing of
+// its console (Windows) deletes it on the way out; the file it was to
+// replace is left as it was.
+
+// Room for the name of a temporary file with its terminator.
+constexpr std::size_t TEMPORARY_PATH_CAPACITY = 576;
+
+// The number of this process, which makes a temporary name its own.
+unsigned long process_id();
+
+// Registers path (shorter than TEMPORARY_PATH_CAPACITY) as a temporary
+// file and creates it for writing with mode ("w" or "wb"). Null when it
+// cannot be created (errno says why); it is then registered no more. On
+// Windows the file is opened so that it can be deleted while still open.
+std::FILE* create_temporary_file(const char* path, const char* mode);
+
+// Renames the temporary file path, already closed, to final_path, replacing
+// a file of that name, and ends its registration; false when the rename
+// failed, the temporary file then being deleted.
+[[nodiscard]] bool put_temporary_in_place(const char* path, const char* final_path);
+
+// Deletes the temporary file path, already closed, and ends its
+// registration.
+void delete_temporary_file(const char* path);
+
+// Installs the handlers that delete the registered temporary files when
+// the process is ended as above, after which it ends as it would have
+// without them (on Linux by the same signal, so the exit status tells it).
+// A signal that the process was started with ignored stays ignored.
+void delete_temporaries_when_ended();
+
 // Next byte of a stream opened in binary mode, read without the stream lock
 // (streams are read by one thread), or EOF.
 int read_byte(std::FILE* stream);
@@ -147,6 +198,11 @@ int read_byte(std::FILE* stream);
 // of ending the process with SIGXFSZ, so the writer reports it like any
 // failed write. Nothing on Windows, which has no such limit or signal.
 void ignore_file_size_signal();
+
+// A write into a pipe whose reader has gone fails with an error (EPIPE)
+// instead of ending the process with SIGPIPE, so the writer reports it
+// like any failed write. Nothing on Windows, which has no such signal.
+void ignore_broken_pipe_signal();
 
 // ---- memory ----------------------------------------------------------------
 

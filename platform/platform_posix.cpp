@@ -11,7 +11,9 @@
 #include <semaphore.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 namespace platform {
@@ -146,6 +148,106 @@ bool open_failed_for_absence(int error_number) { return error_number == ENOENT |
 bool delete_file(const char* path) { return unlink(path) == 0 || errno == ENOENT; }
 
 void ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
+
+void ignore_broken_pipe_signal() { signal(SIGPIPE, SIG_IGN); }
+
+bool must_write_in_place(const char* path) {
+    struct stat status {};
+    if (stat(path, &status) != 0) return false;
+    return !S_ISREG(status.st_mode) || access(path, W_OK) != 0;
+}
+
+bool is_device_name(const char*) { return false; }
+
+unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+
+namespace {
+
+// The registered temporary files. A slot's path is written while the slot
+// is free and read by the signal handler only while it is used, so the
+// handler never sees a path being written; the flag is lock-free, which
+// makes it safe to read in a handler.
+struct TemporarySlot {
+    std::atomic<bool> used{false};
+    char path[TEMPORARY_PATH_CAPACITY];
+};
+// A run has at most two at a time (the analysis, the list).
+constexpr int TEMPORARY_SLOTS = 8;
+TemporarySlot temporary_slots[TEMPORARY_SLOTS];
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void register_temporary(const char* path) {
+    for (TemporarySlot& slot : temporary_slots) {
+        if (slot.used.load()) continue;
+        std::snprintf(slot.path, sizeof slot.path, "%s", path);
+        slot.used.store(true);
+        return;
+    }
+}
+
+void unregister_temporary(const char* path) {
+    for (TemporarySlot& slot : temporary_slots) {
+        if (slot.used.load() && std::strcmp(slot.path, path) == 0) {
+            slot.used.store(false);
+            return;
+        }
+    }
+}
+
+// Only async-signal-safe calls: unlink and raise. The action was reset to
+// the default on entry and the signal is blocked while the handler runs, so
+// the signal raised here ends the process as soon as the handler returns.
+extern "C" void delete_temporaries_and_end(int signal_number) {
+    const int saved_errno = errno;
+    for (TemporarySlot& slot : temporary_slots)
+        if (slot.used.load()) unlink(slot.path);
+    errno = saved_errno;
+    raise(signal_number);
+}
+
+}  // namespace
+
+std::FILE* create_temporary_file(const char* path, const char* mode) {
+    // Registered before the file exists: a signal in between deletes
+    // nothing, and none after it leaves the file behind.
+    register_temporary(path);
+    std::FILE* file = std::fopen(path, mode);
+    if (!file) {
+        const int error = errno;
+        unregister_temporary(path);
+        errno = error;
+    }
+    return file;
+}
+
+bool put_temporary_in_place(const char* path, const char* final_path) {
+    // The registration ends after the rename: a signal in between deletes
+    // a name that is gone already.
+    const bool renamed = std::rename(path, final_path) == 0;
+    if (!renamed) unlink(path);
+    unregister_temporary(path);
+    return renamed;
+}
+
+void delete_temporary_file(const char* path) {
+    unlink(path);
+    unregister_temporary(path);
+}
+
+void delete_temporaries_when_ended() {
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        struct sigaction old {};
+        if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = delete_temporaries_and_end;
+        sigemptyset(&action.sa_mask);
+        // Neither interrupts the other's handler on this thread.
+        sigaddset(&action.sa_mask, SIGINT);
+        sigaddset(&action.sa_mask, SIGTERM);
+        action.sa_flags = SA_RESETHAND;
+        sigaction(signal_number, &action, nullptr);
+    }
+}
 
 // The arena limit is read when a second thread first needs an arena, so it
 // holds for every thread started after this call.

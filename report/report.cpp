@@ -206,10 +206,11 @@ void report_anomalies() {
     // status bar in both kinds of run. The console inspector has no sink.
     set_progress_phase(PHASE_REPORTING);
     report_progress(-1);
-    // A list that a run ends while writing is deleted: cut short it would
-    // pass for the whole list.
+    // A list takes its name only once whole: cut short it would pass for
+    // the whole list, so a run that ends while writing it leaves an earlier
+    // list as it was.
     OutputFile list;
-    if (save_case_numbers) list.create(".list", "w", false);
+    if (save_case_numbers) list.create(".list", "w", OutputKind::whole);
     int count = 0;
     bool blank_written = false;
     for (int i = 0; i <= max_case; i++) {

@@ -110,8 +110,9 @@ int checker_main(int argc, char** argv) {
     } catch (...) {
         status = run_end_status();
     }
-    // A check that ended while it wrote the analysis leaves none: a
-    // truncated one would be read by the inspector as complete.
+    // A check that ended while it wrote the analysis leaves no part of it:
+    // a truncated one would be read by the inspector as complete. An
+    // earlier analysis of the stem stays as it was.
     discard_analysis_file();
     return status;
 }

@@ -20,9 +20,12 @@
 
 // The first call of a console program's main, before anything is written:
 // standard output on a static buffer of its own (so message 8 can still be
-// written when no memory is left), the file-size signal ignored (a write
-// past the limit fails and is reported like any failed write), and a fresh
-// run context on standard output. The workbench sets up its runs itself.
+// written when no memory is left), the file-size and broken-pipe signals
+// ignored (a write past the limit or into a pipe nobody reads fails and is
+// reported like any failed write), the handlers that delete the temporary
+// files of the outputs being written when the process is interrupted or
+// terminated, and a fresh run context on standard output. The workbench
+// sets up its runs itself.
 void start_console_program();
 
 // ---- the checker (checker.cpp) --------------------------------------------
@@ -31,7 +34,8 @@ void start_console_program();
 // then check_data_set with the progress file. Returns the exit status: 0
 // after a complete check, else the status of the end that stopped it (a
 // fatal diagnostic, the error limit, .names diagnostics, a bad option, -h,
-// memory that ran out). An analysis it was writing is deleted.
+// memory that ran out). An analysis it was writing is deleted, and an
+// earlier one of the stem kept.
 int checker_main(int argc, char** argv);
 // Everything of a check after its options, for the console checker and the
 // workbench's check run alike: `.names`, `.data` and `.test` read, the
@@ -58,7 +62,7 @@ void inspect_data_set(double start_time);
 
 // Frees everything a check or an inspection allocated, owner by owner in a
 // fixed order (the worker pool first); an analysis file still being written
-// is deleted, since the run did not reach its end. The console inspector's
+// is deleted (an earlier one stays), since the run did not reach its end. The console inspector's
 // end of run and the workbench's end of every run. Safe in any state, also
 // twice.
 void release_run_tables();

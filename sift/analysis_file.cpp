@@ -32,9 +32,10 @@ void close_read_file() {
 }  // namespace
 
 bool open_analysis_file(const char* suffix, bool write) {
-    // Deleted when a run ends before its close: without its record 0 it
-    // would pass for a whole analysis.
-    if (write) return analysis_output.open(suffix, "wb", false);
+    // Written under a temporary name and put in place by its close: cut
+    // short it would pass for a whole analysis, so a run that ends before
+    // the close deletes it and leaves an earlier analysis as it was.
+    if (write) return analysis_output.open(suffix, "wb", OutputKind::whole);
     analysis_file = open_stem_file(suffix, "rb");
     if (!analysis_file) return false;
     std::memcpy(analysis_file_path, file_path, sizeof analysis_file_path);

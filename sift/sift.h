@@ -32,14 +32,16 @@ extern std::FILE* analysis_file;    // the analysis file an inspection reads (th
                                     //   and the record field readers take their bytes from
                                     //   it), or null; never a file being written
 
-// Opens <stem><suffix> "wb" as analysis_output (write) or "rb" as
-// analysis_file; false when it cannot be opened (file_path names it).
+// Opens <stem><suffix> "wb" as analysis_output (write; a whole output,
+// which takes its name at its close) or "rb" as analysis_file; false when
+// it cannot be opened (file_path names it).
 bool open_analysis_file(const char* suffix, bool write);
 // The analysis file is open and was opened for writing.
 bool analysis_file_is_written();
 // The one way text reaches the analysis file while it is written (header,
 // records). A failed write reports message 0 with " for writing", deletes
-// the partial file and ends the run. Does nothing when no file is open.
+// the partial file (an earlier analysis stays) and ends the run. Does
+// nothing when no file is open.
 void write_analysis_text(const char* text, std::size_t length);
 void write_analysis_text(const std::string& text);
 // Closes the analysis file: one being read is closed and analysis_file
@@ -47,7 +49,8 @@ void write_analysis_text(const std::string& text);
 // indicator and the close are checked like every write (the indicator is
 // sticky, so this also catches a failed write made through any other stream
 // routine since the file was opened), and a failure deletes it and ends the
-// run with message 0 " for writing". Nothing when no file is open.
+// run with message 0 " for writing"; a whole file then takes its name,
+// replacing an earlier analysis. Nothing when no file is open.
 void close_analysis_file();
 // A read error on the analysis file being read: message 0 naming it (a read
 // error is never taken for the end of the file).
@@ -55,8 +58,9 @@ void close_analysis_file();
 
 // Ends the analysis file of a run that stopped before its end: a file being
 // written is closed, unchecked, and deleted, since an analysis without its
-// final record 0 would be read by an inspection as complete; a file being
-// read is closed. Nothing when no file is open.
+// final record 0 would be read by an inspection as complete (an earlier
+// analysis of the stem stays as it was); a file being read is closed.
+// Nothing when no file is open.
 void discard_analysis_file();
 // No analysis file is open, for reading or writing.
 bool analysis_file_released();

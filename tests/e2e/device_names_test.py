@@ -19,9 +19,9 @@ import sys
 import run_fixture
 
 DEVICES = ["nul.names", "NUL.data", "Con", "prn.x.sift", "aux.tmp", "com1.cases", "COM9", "lpt1.list",
-           "Lpt9.names", "expected/nul/stdout"]
+           "Lpt9.names", "nul .names", "aux  ", "CONIN$.names", "conout$", "expected/nul/stdout"]
 FILES = ["nul_bytes.names", "null.names", "console.data", "com10.data", "com0.names", "lpt.names",
-         "a.nul", "x.con.sift", "auxiliary", "expected/null/stdout"]
+         "a.nul", "x.con.sift", "auxiliary", " nul.names", "conin.names", "conout$x", "expected/null/stdout"]
 
 
 def main():

@@ -24,8 +24,9 @@ stay empty on Linux.
 
 A fixture that holds a file or folder whose name, before its first dot, is
 one that Windows opens as a device (CON, PRN, AUX, NUL, COM1 to COM9, LPT1
-to LPT9, in any case) is refused before any run: under Wine the program
-would read the device, not the file.
+to LPT9, CONIN$, CONOUT$, in any case, also with blanks before the dot) is
+refused before any run: under Wine the program would read the device, not
+the file.
 
 In a progress file (.tmp) the bar lines of one attribute after its first
 line depend on the order in which the workers finish their tasks (a line is
@@ -53,10 +54,10 @@ import tempfile
 import programs
 
 BINARY_SUFFIXES = {".sift", ".qset"}
-# Windows opens these names (before the first dot, in any case) as its
-# devices, whatever the folder holds: a fixture file named so is never read
-# there.
-WINDOWS_DEVICE = re.compile(r"con|prn|aux|nul|com[1-9]|lpt[1-9]", re.I)
+# Windows opens these names (before the first dot, blanks before it
+# dropped, in any case) as its devices, whatever the folder holds: a
+# fixture file named so is never read there.
+WINDOWS_DEVICE = re.compile(r"(con|prn|aux|nul|com[1-9]|lpt[1-9]|conin\$|conout\$) *", re.I)
 BANNER_DATE = re.compile(rb"(  \t)[A-Z][a-z]{2} [A-Z][a-z]{2} \d\d \d\d:\d\d:\d\d \d{4}\n")
 TIME_LINE = re.compile(rb"Time: \d+\.\d secs")
 SIFT_ID = re.compile(rb'^(id="Quorvex [^ ]+ )\d+-\d\d-\d\d"', re.M)

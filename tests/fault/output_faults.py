@@ -10,11 +10,16 @@ uses examples/hospital, whose analysis is larger than the limit):
   stdout_full_*       standard output is /dev/full: one line on standard
                       error, status 1 (the report is lost; the analysis, if
                       the check finished it, is whole)
-  list_full_*         <stem>.list is a link to /dev/full: message 0 " for
+  list_full_*         <stem>.list is a link to /dev/full (a name that is no
+                      regular file is written in place): message 0 " for
                       writing" naming it, status 1, the link gone
-  tmp_full, sift_full the same for the progress file and the analysis
+  tmp_full, sift_full the same for the progress file (an earlier analysis
+                      untouched) and the analysis
   file_size_limit     the check under a file-size limit below its analysis:
-                      no SIGXFSZ, message 0 for the .sift, which is gone
+                      no SIGXFSZ, message 0 for the .sift, whose earlier
+                      file is kept byte for byte
+
+No case leaves a temporary file of a .sift or .list (<name>.<process>-<n>.part).
   directory_*         a directory as .names, .data, .test (check) or .cases,
                       .sift (inspection): message 0 naming it, status 1, a
                       good analysis of an earlier check untouched
@@ -41,21 +46,22 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "e2e"))
 import programs  # noqa: E402
+from case_tally import CaseTally  # noqa: E402
 
 FULL = "/dev/full"
 STDOUT_FAILED = b"*** cannot open file standard output for writing\n"
+EARLIER_SIFT = b"an earlier analysis\n"
 MESSAGE_30 = re.compile(rb'\n\*\*\* sift file corrupted \(entry "[^"]*"\)\n$')
 REPORT = re.compile(rb"possible anomal(y|ies) identified")
 
 
-class Runner:
+class Runner(CaseTally):
     def __init__(self, args):
+        super().__init__()
         self.args = args
         self.wine = programs.under_wine(args)
         self.scratch = os.path.abspath(args.scratch)
         self.source = os.path.abspath(args.source)
-        self.failures = 0
-        self.count = 0
 
     def folder(self, name, data_set="tests/data/hidden_outlier/ho"):
         folder = os.path.join(self.scratch, name)
@@ -71,6 +77,7 @@ class Runner:
         (Windows text mode); standard output to stdout_path (/dev/full gives
         b"") or a file beside folder."""
         command = programs.command(self.args, program) + arguments
+        self.last_folder = folder
         if file_size_limit is None:
             status, out, err = programs.run(command, folder, stdout_path or folder + ".stdout",
                                             folder + ".stderr", timeout=600)
@@ -94,12 +101,10 @@ class Runner:
         return status, out.replace(b"\r\n", b"\n"), err.replace(b"\r\n", b"\n")
 
     def expect(self, name, problems):
-        self.count += 1
-        if problems:
-            self.failures += 1
-            print("FAIL %s: %s" % (name, "; ".join(problems)))
-        else:
-            print("ok   %s" % name)
+        left = sorted(n for n in os.listdir(self.last_folder) if n.endswith(".part"))
+        if left:
+            problems.append("left %s" % ", ".join(left))
+        super().expect(name, problems)
 
     def common(self, status, err, wanted_status=1, wanted_err=b""):
         problems = []
@@ -167,8 +172,11 @@ class Runner:
                 problems.append("the inspection changed the analysis")
             self.expect(name, problems)
 
-    def link_full(self, name, program, arguments, linked, data_set_cases=False):
+    def link_full(self, name, program, arguments, linked, data_set_cases=False, earlier_sift=False):
         folder = self.with_good_sift(name) if program == "quorvex-inspect" else self.folder(name)
+        if earlier_sift:
+            with open(os.path.join(folder, "ho.sift"), "wb") as f:
+                f.write(EARLIER_SIFT)
         if data_set_cases:
             shutil.copy(os.path.join(folder, "ho.data"), os.path.join(folder, "ho.cases"))
         os.symlink(FULL, os.path.join(folder, linked))
@@ -197,9 +205,9 @@ class Runner:
         self.expect("list_full_inspector", problems)
 
         # The progress file's first line is written before .data is read.
-        folder, problems = self.link_full("tmp_full", "quorvex", ["-f", "ho"], "ho.tmp")
-        if self.read(folder, "ho.sift") is not None:
-            problems.append("an analysis was written")
+        folder, problems = self.link_full("tmp_full", "quorvex", ["-f", "ho"], "ho.tmp", earlier_sift=True)
+        if self.read(folder, "ho.sift") != EARLIER_SIFT:
+            problems.append("the earlier analysis changed")
         self.expect("tmp_full", problems)
 
         folder, problems = self.link_full("sift_full", "quorvex", ["-f", "ho"], "ho.sift")
@@ -207,12 +215,14 @@ class Runner:
 
     def file_size_limit(self):
         folder = self.folder("file_size_limit", "examples/hospital")
+        with open(os.path.join(folder, "hospital.sift"), "wb") as f:
+            f.write(EARLIER_SIFT)
         status, out, err = self.run(folder, "quorvex", ["-f", "hospital"], file_size_limit=8192)
         problems = self.common(status, err)
         if not out.endswith(b"\n*** cannot open file hospital.sift for writing\n"):
             problems.append("stdout ends %r" % out[-120:])
-        if self.read(folder, "hospital.sift") is not None:
-            problems.append("a partial analysis is left")
+        if self.read(folder, "hospital.sift") != EARLIER_SIFT:
+            problems.append("the earlier analysis changed")
         self.expect("file_size_limit", problems)
 
     # ---- inputs that are not readable files -------------------------------------
@@ -288,10 +298,7 @@ def main():
         runner.file_size_limit()
     runner.unreadable_inputs()
     runner.cuts()
-    print("%d of %d cases passed" % (runner.count - runner.failures, runner.count))
-    if not runner.failures:
-        shutil.rmtree(runner.scratch, ignore_errors=True)
-    return 1 if runner.failures else 0
+    return runner.finish(runner.scratch)
 
 
 if __name__ == "__main__":

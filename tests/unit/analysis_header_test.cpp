@@ -581,13 +581,19 @@ TEST_F(AnalysisHeader, UncreatableFileIsMessage0ForWriting) {
     EXPECT_TRUE(analysis_file_released());
 }
 
+// The analysis goes to a temporary file, and an earlier one stays under
+// its name until the close; a close that fails leaves it there.
 TEST_F(AnalysisHeader, FailedWriteDeletesThePartialFile) {
     std::FILE* probe = std::fopen("/dev/full", "wb");
     if (!probe) GTEST_SKIP() << "no /dev/full here";
     std::fclose(probe);
     make_check_tables({{"x"}});
+    {
+        std::ofstream(sift_path(), std::ios::binary) << "earlier\n";
+    }
     switch_analysis_file(".sift", true);
-    ASSERT_TRUE(fs::exists(sift_path()));
+    const std::string temporary = analysis_output.temporary_path();
+    ASSERT_TRUE(fs::exists(temporary));
     // From here on the disk is full: the buffered text fails at the close.
     // The C library reopens the stream in place, so the analysis keeps it
     // and its name.
@@ -597,7 +603,8 @@ TEST_F(AnalysisHeader, FailedWriteDeletesThePartialFile) {
     EXPECT_THROW(close_analysis_file(), RunEnd);
     EXPECT_EQ(out.text(), "\n*** cannot open file " + sift_path() + " for writing\n");
     EXPECT_TRUE(analysis_file_released());
-    EXPECT_FALSE(fs::exists(sift_path()));
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(read_sift(), "earlier\n");
 }
 
 TEST_F(AnalysisHeader, SwitchingToAnotherSuffixEndsTheOpenFile) {

@@ -1,16 +1,19 @@
-// The checked output files of a run: a complete file stays, one that a run
-// abandons goes (unless it is to be kept), and a write that fails deletes
-// the partial file and ends the run with message 0 " for writing", unless
-// the caller takes the failure itself; a read error of an input file is
-// message 0 too.
+// The checked output files of a run: a whole file takes its name only once
+// complete, so one that a run abandons leaves an earlier file of the name as
+// it was (a file kept in place stays as far as it got), and a write that
+// fails deletes what was written and ends the run with message 0 " for
+// writing", unless the caller takes the failure itself; a read error of an
+// input file is message 0 too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "data/data.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -35,6 +38,15 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    void write_text(const char* suffix, const std::string& text) const {
+        std::ofstream(stem_ + suffix, std::ios::binary) << text;
+    }
+    // The names in the test's folder.
+    std::set<std::string> names() const {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder_)) found.insert(entry.path().filename().string());
+        return found;
+    }
     // Makes <stem><suffix> a link to a full disk (/dev/full); "" when made,
     // else why it cannot be here.
     std::string link_to_full_disk(const char* suffix) const {
@@ -47,24 +59,49 @@ protected:
     }
 };
 
-TEST_F(OutputFileTest, CompleteFileStaysAndAbandonedOneGoesUnlessKept) {
+// While a whole file is written the earlier one keeps its name and the new
+// text goes to a temporary name of this process beside it; the close puts
+// it in place. One that a run abandons leaves the earlier file; a file kept
+// in place stays as far as it got.
+TEST_F(OutputFileTest, WholeFileTakesItsNameAtItsClose) {
+    write_text(".list", "earlier\n");
     {
         OutputFile list;
-        list.create(".list", "wb", false);
+        list.create(".list", "wb", OutputKind::whole);
         list.print("%d\n", 12);
         list.write("\n", 1);
+        list.flush();
+        EXPECT_EQ(std::string(list.path()), stem_ + ".list");
+        const std::string temporary = list.temporary_path();
+        const std::string own = ".list." + std::to_string(platform::process_id()) + "-";
+        EXPECT_EQ(temporary.rfind(stem_ + own, 0), 0u) << temporary;
+        EXPECT_EQ(temporary.substr(temporary.size() - 5), ".part");
+        EXPECT_EQ(names(), (std::set<std::string>{"set.list", fs::path(temporary).filename().string()}));
+        EXPECT_EQ(contents(".list"), "earlier\n");
         list.close();
+        EXPECT_STREQ(list.temporary_path(), "");
     }
     EXPECT_EQ(contents(".list"), "12\n\n");
+    EXPECT_EQ(names(), std::set<std::string>{"set.list"});
+
+    write_text(".sift", "earlier analysis\n");
     {
         OutputFile cut;
-        cut.create(".cut", "wb", false);
+        cut.create(".sift", "wb", OutputKind::whole);
         cut.print("%d\n", 3);
+        cut.flush();
     }  // the run ended before the file was finished
-    EXPECT_FALSE(fs::exists(stem_ + ".cut"));
+    EXPECT_EQ(contents(".sift"), "earlier analysis\n");
+    {
+        OutputFile cut;
+        cut.create(".cut", "wb", OutputKind::whole);
+        cut.print("%d\n", 3);
+    }  // no earlier file: none is left
+    EXPECT_EQ(names(), (std::set<std::string>{"set.list", "set.sift"}));
     {
         OutputFile progress;
-        progress.create(".tmp", "wb", true);
+        progress.create(".tmp", "wb", OutputKind::in_place);
+        EXPECT_STREQ(progress.temporary_path(), "");
         progress.print("%s\n", "Reading training data");
         progress.flush();
     }
@@ -74,19 +111,69 @@ TEST_F(OutputFileTest, CompleteFileStaysAndAbandonedOneGoesUnlessKept) {
 TEST_F(OutputFileTest, FileThatCannotBeCreatedIsMessage0ForWriting) {
     const std::string stem = (folder_ / "no_such_folder" / "set").string();
     file_stem = stem.c_str();
-    CapturedOutput out;
-    OutputFile list;
-    EXPECT_THROW(list.create(".list", "w", false), RunEnd);
-    EXPECT_EQ(out.text(), "\n*** cannot open file " + stem + ".list for writing\n");
+    for (const OutputKind kind : {OutputKind::whole, OutputKind::in_place}) {
+        CapturedOutput out;
+        error_count = 0;
+        OutputFile list;
+        EXPECT_THROW(list.create(".list", "w", kind), RunEnd);
+        EXPECT_EQ(out.text(), "\n*** cannot open file " + stem + ".list for writing\n");
+    }
 }
 
-// A full disk: the partial file goes, and the run ends naming it. The
+// A name that fits file_path and the folder, whose temporary name (longer)
+// the system may refuse: then the file cannot be written, and message 0
+// names it, not its temporary name. Either way nothing partial is left.
+TEST_F(OutputFileTest, TemporaryNameTooLongIsTheFileThatCannotBeWritten) {
+    const std::string stem = stem_ + std::string(240, 'x');
+    file_stem = stem.c_str();
+    CapturedOutput out;
+    OutputFile list;
+    bool created = false;
+    try {
+        list.create(".list", "wb", OutputKind::whole);
+        created = true;
+        list.print("%d\n", 7);
+        list.close();
+    } catch (const RunEnd&) {
+        EXPECT_FALSE(created);
+        EXPECT_EQ(out.text(), "\n*** cannot open file " + stem + ".list for writing\n");
+    }
+    if (created) {
+        EXPECT_EQ(out.text(), "");
+    }
+    EXPECT_EQ(names().size(), created ? 1u : 0u);
+}
+
+// A file its owner protected is not replaced behind its back: it is
+// written in place, so it cannot be created, as any file that cannot be
+// opened for writing, and stays as it was.
+TEST_F(OutputFileTest, ReadOnlyFileIsNotReplaced) {
+    write_text(".list", "earlier\n");
+    const fs::path list_path = stem_ + ".list";
+    fs::permissions(list_path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (std::FILE* probe = std::fopen(list_path.string().c_str(), "ab")) {
+        std::fclose(probe);
+        fs::permissions(list_path, fs::perms::owner_all);
+        GTEST_SKIP() << "this process writes files that are read-only (the superuser)";
+    }
+    CapturedOutput out;
+    OutputFile list;
+    EXPECT_THROW(list.create(".list", "wb", OutputKind::whole), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** cannot open file " + stem_ + ".list for writing\n");
+    fs::permissions(list_path, fs::perms::owner_all);
+    EXPECT_EQ(contents(".list"), "earlier\n");
+    EXPECT_EQ(names(), std::set<std::string>{"set.list"});
+}
+
+// A full disk, as a link to the device: a name that is no regular file is
+// written in place, the partial file goes, and the run ends naming it. The
 // buffered text fails only when the close hands it on.
 TEST_F(OutputFileTest, FailedWriteDeletesThePartialFile) {
     if (const std::string why = link_to_full_disk(".list"); !why.empty()) GTEST_SKIP() << why;
     CapturedOutput out;
     OutputFile list;
-    list.create(".list", "w", false);
+    list.create(".list", "w", OutputKind::whole);
+    EXPECT_STREQ(list.temporary_path(), "");
     list.print("%d\n", 1);
     EXPECT_THROW(list.close(), RunEnd);
     EXPECT_EQ(out.text(), "\n*** cannot open file " + stem_ + ".list for writing\n");
@@ -103,19 +190,19 @@ TEST_F(OutputFileTest, FileLeftToItsCallerReportsNothing) {
     const std::string missing = (folder_ / "no_such_folder" / "set").string();
     file_stem = missing.c_str();
     OutputFile report;
-    EXPECT_FALSE(report.open(".quor", "wb", true));
+    EXPECT_FALSE(report.open(".quor", "wb", OutputKind::in_place));
     EXPECT_FALSE(report.is_open());
     EXPECT_EQ(std::string(file_path), missing + ".quor");
     file_stem = stem_.c_str();
 
-    ASSERT_TRUE(report.open(".quor", "wb", true));
+    ASSERT_TRUE(report.open(".quor", "wb", OutputKind::in_place));
     std::fputs("kept\n", report.stream());
     EXPECT_TRUE(report.close_checked());
     EXPECT_EQ(report.stream(), nullptr);
     EXPECT_EQ(std::string(report.path()), stem_ + ".quor");
     EXPECT_EQ(contents(".quor"), "kept\n");
 
-    ASSERT_TRUE(report.open(".newquor", "wb", true));
+    ASSERT_TRUE(report.open(".newquor", "wb", OutputKind::in_place));
     std::fputs("cut\n", report.stream());
     report.discard();
     EXPECT_FALSE(fs::exists(stem_ + ".newquor"));
@@ -128,7 +215,7 @@ TEST_F(OutputFileTest, FailedCheckedCloseDeletesTheFileAndReportsNothing) {
     if (const std::string why = link_to_full_disk(".quor"); !why.empty()) GTEST_SKIP() << why;
     CapturedOutput out;
     OutputFile report;
-    ASSERT_TRUE(report.open(".quor", "wb", true));
+    ASSERT_TRUE(report.open(".quor", "wb", OutputKind::in_place));
     std::fputs("lost\n", report.stream());
     EXPECT_FALSE(report.close_checked());
     EXPECT_FALSE(report.is_open());

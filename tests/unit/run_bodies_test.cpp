@@ -156,6 +156,14 @@ protected:
         return stems_.back();
     }
 
+    // Temporary files of whole outputs left in the folder.
+    int part_files() const {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(folder_))
+            if (entry.path().extension() == ".part") n++;
+        return n;
+    }
+
     // One run as the run thread makes it; returns the masked report.
     // after_open, when given, works on the report file once it is open.
     std::string run(const std::string& run_stem, RunSide& side, bool check,
@@ -424,13 +432,15 @@ TEST_F(RunBodies, ManyRunsInOneProcessBehaveAsManyProcesses) {
         EXPECT_EQ(read_file(good + ".sift"), first_sift) << "an earlier analysis stays";
         expect_released();
 
-        // Stop in the Checking phase: the analysis being written goes.
+        // Stop in the Checking phase: the analysis being written goes, and
+        // the earlier one stays.
         RunSide checking_side;
         checking_side.stop_at_phase = PHASE_CHECKING;
         const std::string checking_report = check_run(good, checking_side);
         EXPECT_NE(checking_report.find("Read 400 cases"), std::string::npos) << checking_report;
         EXPECT_EQ(checking_report.find("possible anomalies identified"), std::string::npos) << checking_report;
-        EXPECT_FALSE(fs::exists(good + ".sift"));
+        EXPECT_EQ(read_file(good + ".sift"), first_sift) << "an earlier analysis stays";
+        EXPECT_EQ(part_files(), 0);
         expect_released();
 
         // Inspections: of a corrupt analysis, stopped among its records,
@@ -471,9 +481,9 @@ TEST_F(RunBodies, ManyRunsInOneProcessBehaveAsManyProcesses) {
 // A report whose writing fails (a full disk) is never shown as complete:
 // the run ends as after a fatal message, the report is deleted and the run
 // thread shows the box of a report that cannot be written. The disk fills
-// at the first write, during the preliminaries (with the analysis open,
-// which goes too), or only at the report's last flush (the analysis is
-// whole and stays).
+// at the first write, during the preliminaries (with the analysis open:
+// it goes, and the earlier one stays), or only at the report's last flush
+// (the analysis is whole and in place).
 TEST_F(RunBodies, ReportThatCannotBeWrittenEndsTheRunAndGoes) {
     std::FILE* probe = std::fopen("/dev/full", "wb");
     if (!probe) GTEST_SKIP() << "no /dev/full here";
@@ -490,16 +500,15 @@ TEST_F(RunBodies, ReportThatCannotBeWrittenEndsTheRunAndGoes) {
     struct Case {
         const char* name;
         std::size_t buffered;  // bytes taken before the disk is full; 0: none
-        bool sift_whole;
-        bool sift_gone;
     } cases[] = {
-        {"at the first write", 0, true, false},
-        {"in the preliminaries", preliminaries + 1, false, true},
-        {"at the last flush", 1 << 16, true, false},
+        {"at the first write", 0},
+        {"in the preliminaries", preliminaries + 1},
+        {"at the last flush", 1 << 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        write_file(s + ".sift", sift);
+        // An earlier analysis, told from the one the run would write.
+        write_file(s + ".sift", "earlier " + sift);
         std::vector<char> buffer(c.buffered);  // outlives the report, closed by the clean-up
         RunSide side;
         run(s, side, true, [&c, &buffer] {
@@ -513,12 +522,10 @@ TEST_F(RunBodies, ReportThatCannotBeWrittenEndsTheRunAndGoes) {
         });
         EXPECT_TRUE(report_write_failed);
         EXPECT_FALSE(fs::exists(s + ".quor"));
-        if (c.sift_whole) {
-            EXPECT_EQ(read_file(s + ".sift"), sift);
-        }
-        if (c.sift_gone) {
-            EXPECT_FALSE(fs::exists(s + ".sift"));
-        }
+        // Only a check that got past its analysis's close replaced it.
+        const bool after_close = c.buffered > preliminaries + 1;
+        EXPECT_EQ(read_file(s + ".sift"), after_close ? sift : "earlier " + sift);
+        EXPECT_EQ(part_files(), 0);
         expect_released();
     }
 
@@ -550,6 +557,7 @@ TEST_F(RunBodies, AnalysisFileDiscardedOnlyWhileWritten) {
     // A stop as soon as the analysis file is open: at the first task push.
     static bool stopped_while_written;
     stopped_while_written = false;
+    write_file(s + ".sift", "an earlier analysis\n");
     run_context.stop_requested = [] { return stopped_while_written = analysis_file_is_written(); };
     option_index = 1;
     EXPECT_EQ(checker_main(3, argv), 1);
@@ -558,7 +566,8 @@ TEST_F(RunBodies, AnalysisFileDiscardedOnlyWhileWritten) {
     run_context = RunContext{};
     EXPECT_TRUE(stopped_while_written);
     EXPECT_TRUE(analysis_file_released());
-    EXPECT_FALSE(fs::exists(s + ".sift"));
+    EXPECT_EQ(read_file(s + ".sift"), "an earlier analysis\n");
+    EXPECT_EQ(part_files(), 0);
     reset_run_state();
 
     RunSide side;

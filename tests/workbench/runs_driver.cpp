@@ -47,6 +47,15 @@ std::string examples;  // the source tree's examples folder
 
 bool exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A temporary file of a whole output (<name>.<process>-<n>.part) in folder.
+bool temporary_left(const std::string& folder) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*.part").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return true;
+}
+
 // A folder of the scratch folder holding copies of the example data set.
 std::string hospital_folder(const char* name) {
     const std::string folder = scratch + "\\" + name;
@@ -397,6 +406,7 @@ void stop_in_checking() {
     const std::string folder = big_folder();
     locate(folder + "\\big.data");
     write_file(folder + "\\big.qset", "50 4 0 1 0\n");
+    write_file(folder + "\\big.sift", "an earlier analysis\n");
     check(start_check(), "Check Data on 40000 cases");
     if (!stop_when_checking()) return;
     // The commands greyed during a run do nothing when their messages
@@ -410,12 +420,13 @@ void stop_in_checking() {
     command(CMD_STOP);
     check(wait_run_end(BIG_RUN_MS), "after Stop the run ends: commands restored, progress bar removed");
     check(no_viewer_appears(), "a stopped run opens no viewer");
-    check(!exists(folder + "\\big.sift"), "the .sift being written is deleted");
+    check(read_file(folder + "\\big.sift") == "an earlier analysis\n" && !temporary_left(folder),
+          "the .sift being written is deleted, the earlier one kept");
     const std::string report = read_file(folder + "\\big.quor");
     check(report.find("Read 40000 cases") != std::string::npos &&
               report.find("possible anomalies identified") == std::string::npos,
           "the partial report ends where the run stopped", report.substr(0, 300));
-    expect_pattern("YYYNNN", "after the stopped check (Review Output on, Inspect New Data off)");
+    expect_pattern("YYYYNN", "after the stopped check (Review Output on, Inspect New Data on the earlier .sift)");
     check(status(0).empty() && status(2).empty(), "status parts 0 and 2 empty after the stop",
           status(0) + "|" + status(2));
 }
@@ -432,7 +443,8 @@ void close_during_run() {
     DWORD code = 1;
     GetExitCodeProcess(wb.process.hProcess, &code);
     check(code == 0, "exit status 0", std::to_string(code));
-    check(!exists(folder + "\\big.sift"), "the run was cleaned up first: no partial .sift left");
+    check(read_file(folder + "\\big.sift") == "an earlier analysis\n" && !temporary_left(folder),
+          "the run was cleaned up first: no partial .sift left, the earlier one kept");
     const std::string report = read_file(folder + "\\big.quor");
     check(report.find("Read 40000 cases") != std::string::npos, "its report was closed, as far as it got");
 }

@@ -40,7 +40,7 @@ std::string option_log(bool check) {
 bool open_report_file(const char* suffix) {
     report_write_failed = 0;
     // Kept however the run ends: it holds what the run wrote.
-    if (!report_file.open(suffix, "w", true)) return false;
+    if (!report_file.open(suffix, "w", OutputKind::in_place)) return false;
     run_context.output = report_file.stream();
     run_context.output_failed = note_report_write_failure;
     return true;
