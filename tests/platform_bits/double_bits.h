@@ -1,5 +1,6 @@
-// The IEEE bits of doubles for the tests of our elementary functions, and
-// the distance of two doubles in units in the last place.
+// The IEEE bits of doubles and floats for the tests of our elementary
+// functions, and the distance of two doubles, or two floats, in units in the
+// last place.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,18 @@ inline double from_bits(std::uint64_t u) {
     return x;
 }
 
+inline std::uint32_t float_bits_of(float x) {
+    std::uint32_t u;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+inline float float_from_bits(std::uint32_t u) {
+    float x;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
 // Doubles mapped onto the integers in their order, both zeros to 0, so that
 // the difference of two is their distance in units in the last place.
 inline std::int64_t ordered(double x) {
@@ -27,5 +40,15 @@ inline std::int64_t ordered(double x) {
 
 inline std::int64_t ulps_apart(double a, double b) {
     const std::int64_t d = ordered(a) - ordered(b);
+    return d < 0 ? -d : d;
+}
+
+inline std::int64_t ulps_apart(float a, float b) {
+    const auto ordered_float = [](float x) {
+        const std::uint32_t u = float_bits_of(x);
+        const auto magnitude = static_cast<std::int64_t>(u & 0x7fffffffu);
+        return (u >> 31) != 0 ? -magnitude : magnitude;
+    };
+    const std::int64_t d = ordered_float(a) - ordered_float(b);
     return d < 0 ? -d : d;
 }
