@@ -78,8 +78,10 @@ void check_cases();
 // A subset tree left by a check that ended inside an attribute.
 void release_subset_tree();
 bool subset_tree_released();
-// The driver's globals back to their start values.
+// The driver's globals back to their start values; the name of the first
+// that is not at it, or null.
 void reset_check_driver();
+const char* check_driver_left_set();
 
 // ---------------------------------------------------------------------------
 // Run set-up and random generator (run_setup.cpp)
@@ -590,5 +592,7 @@ void append_discrete_caveat_item(int att, const std::uint8_t* bits, PathContext*
 void append_continuous_caveat_item(int att, double low, double high, PathContext* ctx);
 void write_subset_tree_records(SubsetNode* root);
 void write_condition_path_records(PathContext* ctx);
-// The record writer's globals back to their start values.
+// The record writer's globals back to their start values; the name of the
+// first that is not at it, or null.
 void reset_record_writer();
+const char* record_writer_left_set();
