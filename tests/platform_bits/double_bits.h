@@ -3,6 +3,7 @@
 // last place.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -18,37 +19,23 @@ inline double from_bits(std::uint64_t u) {
     return x;
 }
 
-inline std::uint32_t float_bits_of(float x) {
-    std::uint32_t u;
-    std::memcpy(&u, &x, sizeof u);
-    return u;
-}
-
-inline float float_from_bits(std::uint32_t u) {
-    float x;
-    std::memcpy(&x, &u, sizeof x);
-    return x;
-}
-
-// Doubles mapped onto the integers in their order, both zeros to 0, so that
-// the difference of two is their distance in units in the last place.
+// Doubles (and floats) mapped onto the integers in their order, both zeros
+// to 0, so that the difference of two is their distance in units in the
+// last place.
 inline std::int64_t ordered(double x) {
     const std::uint64_t u = bits_of(x);
     const auto magnitude = static_cast<std::int64_t>(u & 0x7fffffffffffffffu);
     return (u >> 63) != 0 ? -magnitude : magnitude;
 }
 
-inline std::int64_t ulps_apart(double a, double b) {
-    const std::int64_t d = ordered(a) - ordered(b);
-    return d < 0 ? -d : d;
+inline std::int64_t ordered(float x) {
+    const auto u = std::bit_cast<std::uint32_t>(x);
+    const auto magnitude = static_cast<std::int64_t>(u & 0x7fffffffu);
+    return (u >> 31) != 0 ? -magnitude : magnitude;
 }
 
-inline std::int64_t ulps_apart(float a, float b) {
-    const auto ordered_float = [](float x) {
-        const std::uint32_t u = float_bits_of(x);
-        const auto magnitude = static_cast<std::int64_t>(u & 0x7fffffffu);
-        return (u >> 31) != 0 ? -magnitude : magnitude;
-    };
-    const std::int64_t d = ordered_float(a) - ordered_float(b);
+template <typename Number>
+std::int64_t ulps_apart(Number a, Number b) {
+    const std::int64_t d = ordered(a) - ordered(b);
     return d < 0 ? -d : d;
 }

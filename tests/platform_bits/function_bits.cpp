@@ -16,6 +16,7 @@
 // whole, with the next of a cycle of exponents that definitions use; both
 // logarithms take the pattern's magnitude. The hash is 64-bit FNV-1a over
 // the result bits (a float result widened to double).
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -84,18 +85,18 @@ int main() {
     platform::format_to_stream(stdout, "sweep tan %ld %016llx\n", count, static_cast<unsigned long long>(tan_hash.value));
     platform::format_to_stream(stdout, "sweep pow %ld %016llx\n", count, static_cast<unsigned long long>(pow_hash.value));
 
-    for (const LogReference& r : log_references) {
-        const double x = from_bits(r.x);
-        platform::format_to_stream(stdout, "%016llx %016llx\n", hex_arg(x), hex_arg(platform::fixed_log(x)));
-    }
-    for (const ExpReference& r : exp_references) {
-        const double x = from_bits(r.x);
-        platform::format_to_stream(stdout, "%016llx %016llx\n", hex_arg(x), hex_arg(platform::fixed_exp(x)));
-    }
-    for (const LogfReference& r : logf_references) {
-        const float x = float_from_bits(r.x);
-        platform::format_to_stream(stdout, "%08x %08x\n", static_cast<unsigned>(float_bits_of(x)),
-                                   static_cast<unsigned>(float_bits_of(platform::fixed_logf(x))));
+    const auto print_results = [](const auto& references, double (*function)(double)) {
+        for (const auto& r : references) {
+            const double x = from_bits(r.x);
+            platform::format_to_stream(stdout, "%016llx %016llx\n", hex_arg(x), hex_arg(function(x)));
+        }
+    };
+    print_results(log_references, platform::fixed_log);
+    print_results(exp_references, platform::fixed_exp);
+    for (const auto& r : logf_references) {
+        const auto x = std::bit_cast<float>(r.x);
+        platform::format_to_stream(stdout, "%08x %08x\n", static_cast<unsigned>(r.x),
+                                   static_cast<unsigned>(std::bit_cast<std::uint32_t>(platform::fixed_logf(x))));
     }
     platform::format_to_stream(stdout, "sweep log %ld %016llx\n", count, static_cast<unsigned long long>(log_hash.value));
     platform::format_to_stream(stdout, "sweep logf %ld %016llx\n", count, static_cast<unsigned long long>(logf_hash.value));

@@ -17,22 +17,14 @@
 #include <array>
 #include <cstdint>
 
-struct LogReference {
-    std::uint64_t x;
-    std::uint64_t log;
+// The bits of an argument and of the function's correctly rounded result.
+template <typename Bits>
+struct UnaryReference {
+    Bits x;
+    Bits result;
 };
 
-struct ExpReference {
-    std::uint64_t x;
-    std::uint64_t exp;
-};
-
-struct LogfReference {
-    std::uint32_t x;
-    std::uint32_t log;
-};
-
-inline constexpr std::array<LogReference, 40> log_references = {{
+inline constexpr std::array<UnaryReference<std::uint64_t>, 40> log_references = {{
     {0x3ff0000000000000u, 0x0000000000000000u},  // 1: exactly 0
     {0x4000000000000000u, 0x3fe62e42fefa39efu},  // 2: f = 0, k = 1
     {0x3fe0000000000000u, 0xbfe62e42fefa39efu},  // 0.5: f = 0, k = -1
@@ -75,7 +67,7 @@ inline constexpr std::array<LogReference, 40> log_references = {{
     {0x7ff0000000000000u, 0x7ff0000000000000u},  // +infinity
 }};
 
-inline constexpr std::array<ExpReference, 44> exp_references = {{
+inline constexpr std::array<UnaryReference<std::uint64_t>, 44> exp_references = {{
     {0x0000000000000000u, 0x3ff0000000000000u},  // +0: exactly 1
     {0x8000000000000000u, 0x3ff0000000000000u},  // -0
     {0x3e20000000000000u, 0x3ff0000000800000u},  // 2^-29: 1 + x
@@ -122,7 +114,7 @@ inline constexpr std::array<ExpReference, 44> exp_references = {{
     {0xfff0000000000000u, 0x0000000000000000u},  // -infinity: 0
 }};
 
-inline constexpr std::array<LogfReference, 20> logf_references = {{
+inline constexpr std::array<UnaryReference<std::uint32_t>, 20> logf_references = {{
     {0x3f800000u, 0x00000000u},  // 1: exactly 0
     {0x40000000u, 0x3f317218u},  // 2
     {0x3f000000u, 0xbf317218u},  // 0.5

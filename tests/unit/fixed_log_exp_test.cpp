@@ -4,6 +4,8 @@
 // not a real number.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -22,29 +24,23 @@ std::int64_t allowed_ulps(Number expected) {
     return std::isinf(expected) || expected == 0 || expected == 1 ? 0 : 1;
 }
 
-TEST(FixedLogExp, WithinOneUlpOfTheCorrectlyRoundedResult) {
-    for (const LogReference& r : log_references) {
-        const double x = from_bits(r.x);
-        const double expected = from_bits(r.log);
-        const double got = platform::fixed_log(x);
-        SCOPED_TRACE(platform::format_text("log(%.17g) = %.17g, expected %.17g", x, got, expected));
-        EXPECT_LE(ulps_apart(got, expected), allowed_ulps(expected));
-    }
-    for (const ExpReference& r : exp_references) {
-        const double x = from_bits(r.x);
-        const double expected = from_bits(r.exp);
-        const double got = platform::fixed_exp(x);
-        SCOPED_TRACE(platform::format_text("exp(%.17g) = %.17g, expected %.17g", x, got, expected));
-        EXPECT_LE(ulps_apart(got, expected), allowed_ulps(expected));
-    }
-    for (const LogfReference& r : logf_references) {
-        const float x = float_from_bits(r.x);
-        const float expected = float_from_bits(r.log);
-        const float got = platform::fixed_logf(x);
-        SCOPED_TRACE(platform::format_text("logf(%.9g) = %.9g, expected %.9g", static_cast<double>(x),
+template <typename Number, typename Bits, std::size_t count>
+void expect_near(const char* name, Number (*function)(Number),
+                 const std::array<UnaryReference<Bits>, count>& references) {
+    for (const UnaryReference<Bits>& r : references) {
+        const auto x = std::bit_cast<Number>(r.x);
+        const auto expected = std::bit_cast<Number>(r.result);
+        const Number got = function(x);
+        SCOPED_TRACE(platform::format_text("%s(%.17g) = %.17g, expected %.17g", name, static_cast<double>(x),
                                            static_cast<double>(got), static_cast<double>(expected)));
         EXPECT_LE(ulps_apart(got, expected), allowed_ulps(expected));
     }
+}
+
+TEST(FixedLogExp, WithinOneUlpOfTheCorrectlyRoundedResult) {
+    expect_near("log", platform::fixed_log, log_references);
+    expect_near("exp", platform::fixed_exp, exp_references);
+    expect_near("logf", platform::fixed_logf, logf_references);
 }
 
 TEST(FixedLogExp, NanWhereTheResultIsNoRealNumber) {
