@@ -401,6 +401,9 @@ bool read_token(std::FILE* file, char* buffer, int capacity, int stop);
 // Empties the line buffer. Every reader calls it before its first line, so
 // a file abandoned part-way (a run that ended) leaves nothing behind.
 void reset_token_reader();
+// True while the line buffer is empty and no stream is being read, as after
+// reset_token_reader.
+bool token_reader_at_reset();
 
 // ---------------------------------------------------------------------------
 // Definitions (definitions_parse.cpp, definitions_types.cpp,
@@ -807,6 +810,9 @@ bool attribute_tables_released();
 // its routine sets afresh at every use (the option scanner's position, the
 // definition compiler's buffers).
 void reset_data_tables();
+// The name of the first of those globals that is not at its start value,
+// or null.
+const char* data_tables_left_set();
 
 // ---------------------------------------------------------------------------
 // Dates, times and timestamps (dates.cpp)

@@ -266,3 +266,32 @@ void reset_data_tables() {
     worker_count = 1;
     reset_token_reader();
 }
+
+const char* data_tables_left_set() {
+    struct Global {
+        const char* name;
+        bool at_start;
+    };
+    const Global globals[] = {
+        {"max_att", max_att == 0},
+        {"label_att", label_att == 0},
+        {"target_att", target_att == 0},
+        {"max_discr_val", max_discr_val == 3},
+        {"attribute_list_mode", attribute_list_mode == 0},
+        {"last_data_case", last_data_case == -1},
+        {"case_record_cells", case_record_cells == 0},
+        {"case_block_records", case_block_records == 0},
+        {"label_pool_used", label_pool_used == 0},
+        {"label_pool_capacity", label_pool_capacity == 0},
+        {"max_label_length", max_label_length == 0},
+        {"timestamp_base_day", timestamp_base_day == 0},
+        {"error_count", error_count == 0},
+        {"input_line_number", input_line_number == 0},
+        {"file_path", file_path[0] == '\0'},
+        {"worker_count", worker_count == 1},
+        {"the token reader", token_reader_at_reset()},
+    };
+    for (const Global& g : globals)
+        if (!g.at_start) return g.name;
+    return nullptr;
+}

@@ -162,6 +162,11 @@ void reset_token_reader() {
     start_block_reader(nullptr);
 }
 
+bool token_reader_at_reset() {
+    return input_line_buffer[0] == '\0' && input_position == input_line_buffer && block_file == nullptr &&
+           block_next == 0 && block_end == 0 && !block_ended;
+}
+
 bool read_token(std::FILE* file, char* buffer, int capacity, int stop) {
     int c;
     for (;;) {

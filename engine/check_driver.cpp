@@ -187,3 +187,14 @@ void reset_check_driver() {
     attribute_header_printed = 0;
     sample_size = 0;
 }
+
+const char* check_driver_left_set() {
+    if (min_subset_continuous != 35) return "min_subset_continuous";
+    if (min_subset_discrete != 35) return "min_subset_discrete";
+    if (low_tail_first != 0) return "low_tail_first";
+    if (low_tail_last != -1) return "low_tail_last";
+    if (high_tail_first != 0) return "high_tail_first";
+    if (attribute_header_printed != 0) return "attribute_header_printed";
+    if (sample_size != 0) return "sample_size";
+    return nullptr;
+}

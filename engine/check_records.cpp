@@ -138,3 +138,9 @@ void reset_record_writer() {
     attribute_record_written = 0;
     written_condition_depth = -1;
 }
+
+const char* record_writer_left_set() {
+    if (attribute_record_written != 0) return "attribute_record_written";
+    if (written_condition_depth != -1) return "written_condition_depth";
+    return nullptr;
+}

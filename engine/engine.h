@@ -70,8 +70,10 @@ void check_cases();
 // A subset tree left by a check that ended inside an attribute.
 void release_subset_tree();
 bool subset_tree_released();
-// The driver's globals back to their start values.
+// The driver's globals back to their start values; the name of the first
+// that is not at it, or null.
 void reset_check_driver();
+const char* check_driver_left_set();
 
 // ---------------------------------------------------------------------------
 // Run set-up and random generator (run_setup.cpp)
@@ -567,5 +569,7 @@ void write_continuous_test_record(float mean, float sd, int n, float low_fractio
 void append_discrete_caveat_item(int att, const std::uint8_t* bits, PathContext* ctx);
 void append_continuous_caveat_item(int att, double low, double high, PathContext* ctx);
 void write_subset_tree_records(SubsetNode* root);
-// The record writer's globals back to their start values.
+// The record writer's globals back to their start values; the name of the
+// first that is not at it, or null.
 void reset_record_writer();
+const char* record_writer_left_set();

@@ -77,3 +77,6 @@ const char* unreleased_run_step();
 // (reset_option_settings puts them back); each check sets the worker count
 // again after the reset.
 void reset_run_state();
+// The name of the first of the globals that reset_run_state puts back that
+// is not at its start value, or null when all are.
+const char* run_global_left_set();

@@ -5,7 +5,9 @@
 // Each step is the release of one owner, which frees only its own tables
 // and leaves their pointers null, so every step is safe in any state and
 // twice; release_steps lists them in the order they run, each with the
-// owner's test that it holds nothing any more.
+// owner's test that it holds nothing any more. After the release, each of
+// reset_steps puts the globals of one owner back to their start values;
+// the owner's check beside its reset names the first one that is not.
 #include <array>
 #include <cassert>
 
@@ -36,6 +38,18 @@ constexpr auto release_steps = std::to_array<ReleaseStep>({
     {"attribute tables", free_attribute_tables, attribute_tables_released},
 });
 
+struct ResetStep {
+    void (*reset)();
+    const char* (*left_set)();
+};
+
+constexpr auto reset_steps = std::to_array<ResetStep>({
+    {reset_check_driver, check_driver_left_set},
+    {reset_record_writer, record_writer_left_set},
+    {reset_analysis_suffix, analysis_suffix_left_set},
+    {reset_data_tables, data_tables_left_set},
+});
+
 }  // namespace
 
 void release_run_tables() {
@@ -51,8 +65,12 @@ const char* unreleased_run_step() {
 
 void reset_run_state() {
     release_run_tables();
-    reset_check_driver();
-    reset_record_writer();
-    reset_analysis_suffix();
-    reset_data_tables();
+    for (const ResetStep& step : reset_steps) step.reset();
+    assert(run_global_left_set() == nullptr);
+}
+
+const char* run_global_left_set() {
+    for (const ResetStep& step : reset_steps)
+        if (const char* name = step.left_set()) return name;
+    return nullptr;
 }

@@ -226,6 +226,10 @@ void reset_analysis_suffix() {
     analysis_file_suffix = "";
 }
 
+const char* analysis_suffix_left_set() {
+    return analysis_suffix_text.empty() && analysis_file_suffix[0] == '\0' ? nullptr : "analysis_file_suffix";
+}
+
 char* unquote_token(char* text) {
     const char* from = text + 1;
     char* to = text;

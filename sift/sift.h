@@ -81,8 +81,10 @@ void switch_analysis_file(const char* suffix, bool write);
 // minabnorm entry. A malformed header is message 30 naming the entry.
 void read_analysis_header(const char* suffix);
 // analysis_file_suffix back to "" (no file switched to yet); for the reset
-// of a run, once the file is released.
+// of a run, once the file is released. Its name while it is not "", else
+// null.
 void reset_analysis_suffix();
+const char* analysis_suffix_left_set();
 
 // The id entry, with its line feed, for a header written at local_now: the
 // release and a date whose year is the year of the check's timestamp base

@@ -6,13 +6,18 @@ QUORVEX_PRINTF_FORMAT, which must become an attribute that this build's
 compiler knows (GCC and MinGW: gnu_printf; clang: printf). For each routine
 a call with the right arguments must compile with -Werror=format and
 -Werror=ignored-attributes, and a call whose argument does not match its
-conversion must fail with a format diagnostic: a compiler that dropped the
-attribute, with or without a warning, would check nothing.
+conversion must fail with format diagnostics only: a compiler that dropped
+the attribute, with or without a warning, would check nothing, and a call
+that fails for another reason (an error whose text merely contains the word
+"format", as the header's name and the routines' names do) shows nothing.
+A call that fails that way is run too, and must not pass for a format
+failure.
 
     format_checks.py --compiler c++ --includes 'dir|dir' --scratch DIR
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -40,6 +45,22 @@ CALLS = {
                                    '(void)platform::format_to_buffer(buffer, 8, "%lld", 1);'),
 }
 
+# A call that fails without any format diagnostic (a character buffer where
+# the routine takes a string), though its errors' text names the routine and
+# its header.
+NOT_A_FORMAT_ERROR = 'platform::format_append(buffer, "%d", 1);'
+
+# The option that a diagnostic names at its end: GCC "[-Werror=format=]",
+# clang "[-Werror,-Wformat]" or "[-Werror,-Wformat-extra-args]".
+FORMAT_OPTION = re.compile(r"\[(?:-Werror=format|-Werror,-Wformat|-Wformat)[-=\w]*\]\s*$")
+ERROR = re.compile(r"(?:^|: )(?:fatal )?error: ")
+
+
+def format_errors_only(err):
+    """True when err has errors and every one is a format diagnostic."""
+    errors = [line for line in err.splitlines() if ERROR.search(line)]
+    return bool(errors) and all(FORMAT_OPTION.search(line) for line in errors)
+
 
 def compile_call(args, call):
     source = PRELUDE + "    " + call + "\n}\n"
@@ -64,12 +85,17 @@ def main():
         if status != 0:
             problems.append("%s: a matching call does not compile:\n%s" % (routine, err[:1500]))
         status, err = compile_call(args, bad)
-        if status == 0 or "format" not in err:
-            problems.append("%s: a call with a wrong argument compiles (status %d): %r"
-                            % (routine, status, err[:800]))
+        if status == 0 or not format_errors_only(err):
+            problems.append("%s: a call with a wrong argument does not fail with format errors only "
+                            "(status %d): %r" % (routine, status, err[:800]))
+    checked = len(CALLS) - len(problems)
+    status, err = compile_call(args, NOT_A_FORMAT_ERROR)
+    if status == 0 or format_errors_only(err):
+        problems.append("a call that fails for another reason passes for a format failure (status %d): %r"
+                        % (status, err[:800]))
     for p in problems:
         print("FAIL " + p)
-    print("%d printf-style routines, %d checked by the compiler" % (len(CALLS), len(CALLS) - len(problems)))
+    print("%d printf-style routines, %d checked by the compiler" % (len(CALLS), checked))
     if not problems:
         shutil.rmtree(args.scratch, ignore_errors=True)
     return 1 if problems else 0

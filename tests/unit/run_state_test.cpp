@@ -95,8 +95,11 @@ TEST_F(ReleaseRunTables, ResetPutsBackWhatACheckLeftSet) {
         {"stop_workers", [] { return !stop_workers.load(); }, false},
     };
     for (const Global& g : globals) EXPECT_EQ(g.at_start(), !g.left_by_check) << g.name << " after the check";
+    EXPECT_NE(run_global_left_set(), nullptr);
     reset_run_state();
     for (const Global& g : globals) EXPECT_TRUE(g.at_start()) << g.name << " after the reset";
+    const char* left = run_global_left_set();
+    EXPECT_EQ(left, nullptr) << left << " after the reset";
     file_stem = "undefined";
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);

@@ -51,8 +51,9 @@ protected:
 
 // A test whose files lie in a folder of its own under the temporary folder
 // (unique_temp_path(prefix)): file_stem is `<folder>/set` while it runs, and
-// the folder goes at its end.
-class TempStemTest : public ::testing::Test {
+// the folder goes at its end, with the run's state that its files left (the
+// last file name formed from the stem, the count of diagnostics).
+class TempStemTest : public RunStateTest {
 protected:
     explicit TempStemTest(const char* prefix) : prefix_(prefix) {}
     void SetUp() override {
@@ -66,6 +67,7 @@ protected:
         file_stem = old_stem_;
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
+        RunStateTest::TearDown();
     }
     std::filesystem::path folder_;
     std::string stem_;

@@ -6,9 +6,10 @@
 // any order and repeated in one process (CTest runs each in a process of
 // its own, which would hide a test that leaves a table or the worker pool
 // behind): a listener fails any test after which a release step of the run
-// still holds something, an option setting is not at its start value, or
-// the diagnostics' count or line number is not 0 (the first message of a
-// run starts with an empty line only while the count is 0).
+// still holds something, a global that the run's reset puts back is not at
+// its start value (the diagnostics' count among them: the first message of
+// a run starts with an empty line only while it is 0), or an option setting
+// is not at its start value.
 #include <gtest/gtest.h>
 
 #ifdef _WIN32
@@ -27,13 +28,11 @@ class RunStateCheck final : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override {
         const char* step = unreleased_run_step();
         EXPECT_EQ(step, nullptr) << "the test left the " << step << " of a run behind";
-        if (step) reset_run_state();  // the next test starts clean all the same
+        const char* global = run_global_left_set();
+        EXPECT_EQ(global, nullptr) << "the test left " << global << " set";
+        if (step || global) reset_run_state();  // the next test starts clean all the same
         EXPECT_TRUE(option_settings_at_start()) << "the test left option settings changed";
         reset_option_settings();
-        EXPECT_EQ(error_count, 0) << "the test left the count of diagnostics set";
-        EXPECT_EQ(input_line_number, 0) << "the test left the input line number set";
-        error_count = 0;
-        input_line_number = 0;
     }
 };
 
