@@ -245,53 +245,47 @@ bool attribute_run_tables_released() {
     return !log_scale && !has_na && !low_limit && !high_limit && !att_prec;
 }
 
+namespace {
+
+// The data tables' counts and limits with their start values: the reset
+// puts each back, and the check after it names the first that is not.
+struct IntGlobal {
+    const char* name;
+    int* value;
+    int start;
+};
+const IntGlobal int_globals[] = {
+    {"max_att", &max_att, 0},
+    {"label_att", &label_att, 0},
+    {"target_att", &target_att, 0},
+    {"max_discr_val", &max_discr_val, 3},
+    {"attribute_list_mode", &attribute_list_mode, 0},
+    {"last_data_case", &last_data_case, -1},
+    {"case_record_cells", &case_record_cells, 0},
+    {"case_block_records", &case_block_records, 0},
+    {"label_pool_used", &label_pool_used, 0},
+    {"label_pool_capacity", &label_pool_capacity, 0},
+    {"max_label_length", &max_label_length, 0},
+    {"timestamp_base_day", &timestamp_base_day, 0},
+    {"error_count", &error_count, 0},
+    {"input_line_number", &input_line_number, 0},
+    {"worker_count", &worker_count, 1},
+};
+
+}  // namespace
+
 void reset_data_tables() {
     free_cases();
     free_attribute_tables();
-    max_att = 0;
-    label_att = 0;
-    target_att = 0;
-    max_discr_val = 3;
-    attribute_list_mode = 0;
-    last_data_case = -1;
-    case_record_cells = 0;
-    case_block_records = 0;
-    label_pool_used = 0;
-    label_pool_capacity = 0;
-    max_label_length = 0;
-    timestamp_base_day = 0;
-    error_count = 0;
-    input_line_number = 0;
+    for (const IntGlobal& g : int_globals) *g.value = g.start;
     file_path[0] = '\0';
-    worker_count = 1;
     reset_token_reader();
 }
 
 const char* data_tables_left_set() {
-    struct Global {
-        const char* name;
-        bool at_start;
-    };
-    const Global globals[] = {
-        {"max_att", max_att == 0},
-        {"label_att", label_att == 0},
-        {"target_att", target_att == 0},
-        {"max_discr_val", max_discr_val == 3},
-        {"attribute_list_mode", attribute_list_mode == 0},
-        {"last_data_case", last_data_case == -1},
-        {"case_record_cells", case_record_cells == 0},
-        {"case_block_records", case_block_records == 0},
-        {"label_pool_used", label_pool_used == 0},
-        {"label_pool_capacity", label_pool_capacity == 0},
-        {"max_label_length", max_label_length == 0},
-        {"timestamp_base_day", timestamp_base_day == 0},
-        {"error_count", error_count == 0},
-        {"input_line_number", input_line_number == 0},
-        {"file_path", file_path[0] == '\0'},
-        {"worker_count", worker_count == 1},
-        {"the token reader", token_reader_at_reset()},
-    };
-    for (const Global& g : globals)
-        if (!g.at_start) return g.name;
+    for (const IntGlobal& g : int_globals)
+        if (*g.value != g.start) return g.name;
+    if (file_path[0] != '\0') return "file_path";
+    if (!token_reader_at_reset()) return "the token reader";
     return nullptr;
 }
