@@ -182,6 +182,18 @@ std::FILE* create_temporary_file(const char* path, const char* mode);
 // registration.
 void delete_temporary_file(const char* path);
 
+// The registry itself, shared by the two system files, which guard it as
+// their handlers need. A slot's path is written while the slot is free and
+// read only while it is used, and the flag is lock-free, so
+// delete_registered_temporaries is safe in a signal handler: it calls
+// remove (an async-signal-safe one there) for every registered path. At
+// most TEMPORARY_SLOTS at a time are registered (a run has two: the
+// analysis and the list); one past them is not.
+constexpr int TEMPORARY_SLOTS = 8;
+void register_temporary(const char* path);
+void unregister_temporary(const char* path);
+void delete_registered_temporaries(void (*remove)(const char* path));
+
 // Installs the handlers that delete the registered temporary files when
 // the process is ended as above, after which it ends as it would have
 // without them (on Linux by the same signal, so the exit status tells it).

@@ -11,8 +11,8 @@
 #include <semaphore.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
+#include <initializer_list>
 #include <cstring>
 #include <new>
 
@@ -163,44 +163,12 @@ unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
 
 namespace {
 
-// The registered temporary files. A slot's path is written while the slot
-// is free and read by the signal handler only while it is used, so the
-// handler never sees a path being written; the flag is lock-free, which
-// makes it safe to read in a handler.
-struct TemporarySlot {
-    std::atomic<bool> used{false};
-    char path[TEMPORARY_PATH_CAPACITY];
-};
-// A run has at most two at a time (the analysis, the list).
-constexpr int TEMPORARY_SLOTS = 8;
-TemporarySlot temporary_slots[TEMPORARY_SLOTS];
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void register_temporary(const char* path) {
-    for (TemporarySlot& slot : temporary_slots) {
-        if (slot.used.load()) continue;
-        std::snprintf(slot.path, sizeof slot.path, "%s", path);
-        slot.used.store(true);
-        return;
-    }
-}
-
-void unregister_temporary(const char* path) {
-    for (TemporarySlot& slot : temporary_slots) {
-        if (slot.used.load() && std::strcmp(slot.path, path) == 0) {
-            slot.used.store(false);
-            return;
-        }
-    }
-}
-
 // Only async-signal-safe calls: unlink and raise. The action was reset to
 // the default on entry and the signal is blocked while the handler runs, so
 // the signal raised here ends the process as soon as the handler returns.
 extern "C" void delete_temporaries_and_end(int signal_number) {
     const int saved_errno = errno;
-    for (TemporarySlot& slot : temporary_slots)
-        if (slot.used.load()) unlink(slot.path);
+    delete_registered_temporaries([](const char* path) { unlink(path); });
     errno = saved_errno;
     raise(signal_number);
 }

@@ -144,34 +144,10 @@ unsigned long process_id() { return GetCurrentProcessId(); }
 
 namespace {
 
-// The registered temporary files, guarded by temporary_lock: the console's
-// control handler runs on a thread of its own, alongside the program.
-struct TemporarySlot {
-    bool used;
-    char path[TEMPORARY_PATH_CAPACITY];
-};
-// A run has at most two at a time (the analysis, the list).
-constexpr int TEMPORARY_SLOTS = 8;
-TemporarySlot temporary_slots[TEMPORARY_SLOTS];
+// The registry of temporary files is changed only under temporary_lock:
+// the console's control handler runs on a thread of its own, alongside the
+// program.
 SRWLOCK temporary_lock = SRWLOCK_INIT;
-
-void register_temporary(const char* path) {
-    for (TemporarySlot& slot : temporary_slots) {
-        if (slot.used) continue;
-        std::snprintf(slot.path, sizeof slot.path, "%s", path);
-        slot.used = true;
-        return;
-    }
-}
-
-void unregister_temporary(const char* path) {
-    for (TemporarySlot& slot : temporary_slots) {
-        if (slot.used && std::strcmp(slot.path, path) == 0) {
-            slot.used = false;
-            return;
-        }
-    }
-}
 
 // Opened with FILE_SHARE_DELETE, so that the control handler can delete it
 // while the program still writes it; it goes when the process ends.
@@ -210,8 +186,7 @@ std::FILE* open_deletable_file(const char* path, const char* mode) {
 // which ends the process.
 BOOL WINAPI delete_temporaries_and_end(DWORD) {
     AcquireSRWLockExclusive(&temporary_lock);
-    for (TemporarySlot& slot : temporary_slots)
-        if (slot.used) DeleteFileA(slot.path);
+    delete_registered_temporaries([](const char* path) { DeleteFileA(path); });
     return FALSE;
 }
 

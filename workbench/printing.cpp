@@ -5,8 +5,9 @@
 // Everything runs on the user-interface thread. The spooler calls
 // print_abort_proc from inside the page calls, and the page loop after
 // every page; it dispatches every waiting message of the thread, so the
-// viewer's own commands can arrive in the middle of the page loop. The main window is disabled meanwhile;
-// the viewer is not. Two rules keep the page loop's state its own:
+// viewer's own commands can arrive in the middle of the page loop. The
+// main window is disabled meanwhile; the viewer is not. Two rules keep
+// the page loop's state its own:
 //   - a second Print while a document prints is refused;
 //   - the page loop keeps its own reference to the lines, and a viewer
 //     destroyed meanwhile (Exit, its close box, WordPad, a new viewer)
