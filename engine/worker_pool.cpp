@@ -210,7 +210,6 @@ void run_subset_worker(void* argument) {
 // (and ends the run), and anything else, std::bad_alloc above all, is
 // thrown again for the run's entry.
 [[noreturn]] void raise_pool_failure(std::exception_ptr failure) {
-    // Inside a task or job the failure goes on to the pass's owner as it is.
     if (diagnostics_deferred()) std::rethrow_exception(failure);
     try {
         std::rethrow_exception(failure);
