@@ -28,6 +28,7 @@
 #include <string>
 
 #include "data/run_context.h"
+#include "platform/platform.h"
 
 struct AnomalyDescription;  // engine/engine.h
 
@@ -213,10 +214,6 @@ bool stem_file_absent();
 // indicator (sticky: it also shows an earlier failed write), checked.
 [[nodiscard]] bool write_output_bytes(std::FILE* stream, const char* text, std::size_t length);
 [[nodiscard]] bool flush_output_stream(std::FILE* stream);
-// A write, flush or close of the output file at path failed: the stream (if
-// not null) is closed unchecked, the file deleted, and the run ends with
-// message 0 " for writing" naming path.
-[[noreturn]] void fail_output_file(std::FILE* stream, const char* path);
 
 // How an output file named by the stem reaches its name.
 enum class OutputKind {
@@ -225,14 +222,16 @@ enum class OutputKind {
     // which holds what the run wrote.
     in_place,
     // Written under a temporary name beside it (`<name>.<process>-<n>.part`,
-    // so two runs at once never share one) and renamed over the file of its
-    // name by its close, once whole: the `.sift` and the `.list`, which a
-    // cut copy would pass for complete. A run that does not get so far, for
-    // whatever reason, deletes the temporary file and leaves an earlier file
-    // of the name as it was. A name that is no regular file (a device, a
-    // pipe), or a file that may not be written, is written in place (the
-    // open fails for the latter, as it always did), and deleted when the
-    // run does not finish it.
+    // created exclusively, so two runs at once never share one) and put in
+    // the place of the file of its name by its close, once whole: the
+    // `.sift` and the `.list`, which a cut copy would pass for complete. A
+    // run that does not get so far, for whatever reason, deletes the
+    // temporary file and leaves an earlier file of the name as it was.
+    // Where a replacement would lose what writing in place keeps (a device
+    // or pipe of that name, a read-only file, other hard links, an owner
+    // the new file cannot have, a folder that takes no new file:
+    // platform::open_replacement), the file is written in place, and
+    // deleted when the run does not finish it.
     whole,
 };
 
@@ -259,7 +258,7 @@ public:
     // stays after the close.
     const char* path() const { return path_; }
     // The temporary name being written, or "" (in place, or not open).
-    const char* temporary_path() const { return temporary_; }
+    const char* temporary_path() const { return replacement_.temporary; }
     // Writing to a file that is not open does nothing. A failed write
     // closes the file, deletes what it wrote and ends the run with message
     // 0 naming the file.
@@ -287,7 +286,7 @@ private:
     std::FILE* stream_ = nullptr;
     bool keep_when_abandoned_ = false;
     char path_[FILE_PATH_CAPACITY] = "";
-    char temporary_[FILE_PATH_CAPACITY + 64] = "";
+    platform::Replacement replacement_;
 };
 
 // Closes a stream at the end of a scope, also when a diagnostic ends the run.

@@ -10,15 +10,15 @@
 // error indicator (sticky) catches a failure of any earlier call.
 //
 // A whole file (OutputKind::whole) is written under a temporary name and
-// takes its own name only by the rename at its close, so an earlier file of
-// that name survives every run that does not get so far: a failure, the
+// takes its own name only at its checked close, so an earlier file of that
+// name survives every run that does not get so far: a failure, the
 // workbench's Stop, a signal (the platform deletes the registered temporary
 // file then), even the end of the process by force (which leaves the
-// temporary file, never a cut copy under the real name). The final name
-// fits file_path; its temporary name, at most 40 bytes longer, always fits
-// the buffer kept for it, and where the system refuses it (a name too long
-// for the folder) the file cannot be written: message 0 names the final
-// file as for any failed open.
+// temporary file, never a cut copy under the real name). Where the
+// platform finds that a replacement would lose what writing in place keeps
+// (platform::open_replacement), the file is written in place instead, as
+// any in-place file, and deleted if the run does not finish it. Message 0
+// always names the final file, never its temporary name.
 #include <cerrno>
 #include <cstring>
 
@@ -55,34 +55,15 @@ namespace {
 
 }  // namespace
 
-void fail_output_file(std::FILE* stream, const char* path) {
-    // Unchecked: the file is going, whatever its buffer still held.
-    if (stream) std::fclose(stream);
-    platform::delete_file(path);
-    report_write_failure(path);
-}
-
 OutputFile::~OutputFile() { abandon(); }
-
-namespace {
-
-// Temporary files made by this process so far: with the process number it
-// makes each temporary name unique.
-unsigned temporary_count = 0;
-
-}  // namespace
 
 void OutputFile::abandon() {
     std::FILE* stream = stream_;
     if (!stream) return;
     stream_ = nullptr;
     std::fclose(stream);
-    if (temporary_[0] != '\0') {
-        platform::delete_temporary_file(temporary_);
-        temporary_[0] = '\0';
-    } else if (!keep_when_abandoned_) {
-        platform::delete_file(path_);
-    }
+    if (replacement_.temporary[0] != '\0') platform::delete_replacement(replacement_);
+    else if (!keep_when_abandoned_) platform::delete_file(path_);
 }
 
 void OutputFile::discard() {
@@ -92,24 +73,20 @@ void OutputFile::discard() {
 
 bool OutputFile::open(const char* suffix, const char* mode, OutputKind kind) {
     keep_when_abandoned_ = kind == OutputKind::in_place;
-    temporary_[0] = '\0';
+    replacement_.temporary[0] = '\0';
     if (kind == OutputKind::whole) {
         if (!form_stem_file_path(suffix)) return false;
-        if (!platform::must_write_in_place(file_path)) {
-            static_assert(sizeof temporary_ <= platform::TEMPORARY_PATH_CAPACITY);
-            temporary_count += 1;
-            std::snprintf(temporary_, sizeof temporary_, "%s.%lu-%u.part", file_path, platform::process_id(),
-                          temporary_count);
-            errno = 0;
-            stream_ = platform::create_temporary_file(temporary_, mode);
-            if (!stream_) {
-                temporary_[0] = '\0';
-                // The C library's own allocation for the stream failed.
-                if (errno == ENOMEM) report_error(MessageCode::out_of_memory, "", "");
-                return false;
-            }
+        errno = 0;
+        switch (platform::open_replacement(file_path, mode, replacement_, &stream_)) {
+        case platform::ReplacementOpen::replacing:
             std::memcpy(path_, file_path, sizeof path_);
             return true;
+        case platform::ReplacementOpen::failed:
+            // The C library's own allocation for the stream failed.
+            if (errno == ENOMEM) report_error(MessageCode::out_of_memory, "", "");
+            return false;
+        case platform::ReplacementOpen::in_place:
+            break;
         }
     }
     stream_ = open_stem_file(suffix, mode);
@@ -123,11 +100,6 @@ void OutputFile::create(const char* suffix, const char* mode, OutputKind kind) {
 }
 
 void OutputFile::fail() {
-    if (temporary_[0] == '\0') {
-        std::FILE* stream = stream_;
-        stream_ = nullptr;
-        fail_output_file(stream, path_);
-    }
     discard();
     report_write_failure(path_);
 }
@@ -149,12 +121,11 @@ bool OutputFile::close_checked() {
     if (!stream) return true;
     stream_ = nullptr;
     const bool closed = close_output_stream(stream);
-    if (temporary_[0] != '\0') {
-        bool placed = false;
-        if (closed) placed = platform::put_temporary_in_place(temporary_, path_);
-        else platform::delete_temporary_file(temporary_);
-        temporary_[0] = '\0';
-        return placed;
+    if (replacement_.temporary[0] != '\0') {
+        // Only a file whose every byte reached the disk takes the name.
+        if (closed) return platform::put_replacement_in_place(replacement_);
+        platform::delete_replacement(replacement_);
+        return false;
     }
     if (closed) return true;
     platform::delete_file(path_);

@@ -32,7 +32,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "double_words.h"
+#include "platform_internal.h"
 #include "platform.h"
 
 namespace platform {

@@ -41,7 +41,7 @@
 #include <array>
 #include <cstdint>
 
-#include "double_words.h"
+#include "platform_internal.h"
 #include "platform.h"
 
 namespace platform {

@@ -129,6 +129,10 @@ double fixed_pow(double x, double y);
 // for reading and every read then fails, on Windows the open fails. Here
 // the open fails on both (errno EISDIR on Linux, the runtime's own code on
 // Windows), so a directory given as an input behaves the same everywhere.
+// On Windows a device name is refused (is_device_name), and a file opened
+// for reading is shared for writing and deletion too, so that it never
+// stands in the way of a file that replaces it (a check's new analysis
+// while an inspection still reads the old one).
 std::FILE* open_file(const char* path, const char* mode);
 
 // True when errno, after a failed open_file, says that no file of that name
@@ -138,61 +142,86 @@ bool open_failed_for_absence(int error_number);
 // Removes a file; true when it is gone.
 bool delete_file(const char* path);
 
-// True when path names something that exists and is not a regular file (a
-// directory, a device, a pipe), or a file that this process may not write
-// (read-only): an output file of that name is written in place, as before,
-// since replacing it would replace the device or pipe itself, or a file
-// its owner protected (the open then fails).
-bool must_write_in_place(const char* path);
-
-// True on Windows when the last component of path, up to its first dot and
-// without the blanks before that dot, is a name that Windows opens as a
-// device in any folder (CON, PRN, AUX, NUL, COM1 to COM9, LPT1 to LPT9,
-// CONIN$, CONOUT$, in any case); open_file refuses such a name. Always
-// false on Linux, where they are ordinary names.
+// True on Windows when the last component of path is a name that Windows
+// opens as a device in any folder (windows_device_name below); open_file
+// refuses such a name. Always false on Linux, where they are ordinary names.
 bool is_device_name(const char* path);
+
+// True when the last component of path, after a drive letter and the last
+// '/' or '\\', up to its first dot (or a stream's colon) and without the
+// blanks before it, is CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM1 to COM9 or
+// LPT1 to LPT9, in any case, or COM or LPT followed by a superscript 1, 2
+// or 3 (bytes B9, B2, B3 of the ANSI code page). Pure text: the same answer
+// on both platforms, so Linux's tests see it too.
+bool windows_device_name(const char* path);
 
 // ---- output files put in place whole ----------------------------------------
 //
 // An output file that must never be seen cut short is written under a
-// temporary name beside it and renamed over the old file once it is whole.
-// A temporary file is registered while it exists, so that a process ended
-// by SIGINT or SIGTERM (Linux) or by Ctrl+C, Ctrl+Break or the closing of
-// its console (Windows) deletes it on the way out; the file it was to
-// replace is left as it was.
+// temporary name beside the file it is to replace, and takes that file's
+// place once it is whole. The temporary file is registered while it
+// exists, so that a process ended by SIGINT, SIGTERM or SIGHUP (Linux) or by
+// Ctrl+C, Ctrl+Break or the closing of its console (Windows) deletes it on
+// the way out, leaving the file it was to replace as it was.
+//
+// Whatever writing a file in place kept, a replacement keeps: where it
+// cannot, the file is written in place. So the file is written in place
+// when its name exists and is no regular file (a device, a pipe: a rename
+// would replace the device itself), is a file this process may not write
+// (its owner protected it; the open then fails), has more than one name (a
+// hard link: the others would keep the old text), is a symbolic link that
+// names nothing (Linux) or a link of any kind (Windows), has an owner or
+// group (Linux) that the new file cannot be given, or when no file can be
+// created in its folder. A symbolic link
+// (Linux) stays: the file it names is the one replaced, by a temporary file
+// beside it. On Linux the new file takes the old one's permission bits,
+// owner and group; on Windows it takes the security its folder gives.
 
-// Room for the name of a temporary file with its terminator.
-constexpr std::size_t TEMPORARY_PATH_CAPACITY = 576;
+// Room for a temporary file's name with its terminator: the longest target
+// (a symbolic link's, resolved) and the temporary name's tag.
+constexpr std::size_t TEMPORARY_PATH_CAPACITY = 4160;
 
 // The number of this process, which makes a temporary name its own.
 unsigned long process_id();
 
-// Registers path (shorter than TEMPORARY_PATH_CAPACITY) as a temporary
-// file and creates it for writing with mode ("w" or "wb"). Null when it
-// cannot be created (errno says why); it is then registered no more. On
-// Windows the file is opened so that it can be deleted while still open.
-std::FILE* create_temporary_file(const char* path, const char* mode);
+// A file being written under a temporary name to replace another.
+struct Replacement {
+    // The temporary file's name; "" when none exists.
+    char temporary[TEMPORARY_PATH_CAPACITY] = "";
+    // The name the file takes once whole: the output's own name, or the
+    // file its symbolic link names.
+    char target[TEMPORARY_PATH_CAPACITY] = "";
+};
 
-// Renames the temporary file path, already closed, to final_path, replacing
-// a file of that name, and ends its registration; false when the rename
-// failed, the temporary file then being deleted.
-[[nodiscard]] bool put_temporary_in_place(const char* path, const char* final_path);
+enum class ReplacementOpen {
+    replacing,  // the temporary file is created and open for writing
+    in_place,   // the file must be written under its own name instead
+    failed,     // no file can be created (errno says why; ENOMEM: memory)
+};
 
-// Deletes the temporary file path, already closed, and ends its
+// Creates, for the output file path, a temporary file of its own beside
+// the file it will replace and opens it for writing with mode ("w" or
+// "wb"). The file is created exclusively, never through a name that exists
+// (a planted link, a pipe, another process's file): a name that exists is
+// passed over for the next. Its name is `<target>.<process>-<n>.part`, or,
+// where that would be longer than a folder allows, as long as the target's
+// own name, its end replaced by the same tag, so that a temporary file can
+// be made wherever the file itself could. On Windows it is opened so that
+// it can be deleted while still open. Sets replacement and *stream when
+// the result is `replacing`.
+ReplacementOpen open_replacement(const char* path, const char* mode, Replacement& replacement, std::FILE** stream);
+
+// Puts the temporary file of replacement, already closed, in the place of
+// its target and ends its registration; false when that failed, the
+// temporary file then deleted. On Windows a target that another program
+// holds open, so that it cannot be replaced, is tried again for a short
+// while and then written in place with the whole text (in place as any
+// file: the old one goes if that copy fails).
+[[nodiscard]] bool put_replacement_in_place(Replacement& replacement);
+
+// Deletes the temporary file of replacement, already closed, and ends its
 // registration.
-void delete_temporary_file(const char* path);
-
-// The registry itself, shared by the two system files, which guard it as
-// their handlers need. A slot's path is written while the slot is free and
-// read only while it is used, and the flag is lock-free, so
-// delete_registered_temporaries is safe in a signal handler: it calls
-// remove (an async-signal-safe one there) for every registered path. At
-// most TEMPORARY_SLOTS at a time are registered (a run has two: the
-// analysis and the list); one past them is not.
-constexpr int TEMPORARY_SLOTS = 8;
-void register_temporary(const char* path);
-void unregister_temporary(const char* path);
-void delete_registered_temporaries(void (*remove)(const char* path));
+void delete_replacement(Replacement& replacement);
 
 // Installs the handlers that delete the registered temporary files when
 // the process is ended as above, after which it ends as it would have

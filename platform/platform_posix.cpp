@@ -1,8 +1,12 @@
 // Linux implementation of platform.h (glibc, pthreads), with
 // platform_common.cpp, which holds the wall clock and the floating-point mode.
 #include "platform.h"
+#include "platform_internal.h"
 
+#include <fcntl.h>
+#include <limits.h>
 #include <malloc.h>
+#include <stdlib.h>
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
@@ -12,7 +16,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <initializer_list>
 #include <cstring>
 #include <new>
 
@@ -151,12 +154,6 @@ void ignore_file_size_signal() { signal(SIGXFSZ, SIG_IGN); }
 
 void ignore_broken_pipe_signal() { signal(SIGPIPE, SIG_IGN); }
 
-bool must_write_in_place(const char* path) {
-    struct stat status {};
-    if (stat(path, &status) != 0) return false;
-    return !S_ISREG(status.st_mode) || access(path, W_OK) != 0;
-}
-
 bool is_device_name(const char*) { return false; }
 
 unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
@@ -173,45 +170,153 @@ extern "C" void delete_temporaries_and_end(int signal_number) {
     raise(signal_number);
 }
 
-}  // namespace
+constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
-std::FILE* create_temporary_file(const char* path, const char* mode) {
-    // Registered before the file exists: a signal in between deletes
-    // nothing, and none after it leaves the file behind.
-    register_temporary(path);
-    std::FILE* file = std::fopen(path, mode);
-    if (!file) {
-        const int error = errno;
-        unregister_temporary(path);
-        errno = error;
+// What a temporary file must take over from the file it replaces.
+struct Replaced {
+    bool exists = false;
+    struct stat status {};
+};
+
+// Where the file of path is to be written: false when in place. Otherwise
+// target names the file to replace (path itself, or the file a symbolic
+// link names, resolved) and replaced says what it is.
+bool find_replacement_target(const char* path, Replacement& replacement, Replaced& replaced) {
+    struct stat status {};
+    if (lstat(path, &status) != 0) {
+        // No such file: the new one takes the name. Anything else (a folder
+        // that cannot be searched) is the in-place open's to report.
+        if (errno != ENOENT) return false;
+        if (std::strlen(path) >= sizeof replacement.target) return false;
+        std::strcpy(replacement.target, path);
+        return true;
     }
-    return file;
+    if (S_ISLNK(status.st_mode)) {
+        // A link that names nothing is written in place, which creates the
+        // file it names.
+        if (stat(path, &status) != 0) return false;
+        char resolved[PATH_MAX];
+        if (!realpath(path, resolved) || std::strlen(resolved) >= sizeof replacement.target) return false;
+        std::strcpy(replacement.target, resolved);
+    } else {
+        if (std::strlen(path) >= sizeof replacement.target) return false;
+        std::strcpy(replacement.target, path);
+    }
+    if (!S_ISREG(status.st_mode) || status.st_nlink > 1 || access(replacement.target, W_OK) != 0) return false;
+    replaced.exists = true;
+    replaced.status = status;
+    return true;
 }
 
-bool put_temporary_in_place(const char* path, const char* final_path) {
+// Gives the new file the owner, group and permission bits of the one it
+// replaces; false when the system does not allow it.
+bool take_over_status(int descriptor, const Replaced& replaced) {
+    if (!replaced.exists) return true;
+    struct stat own {};
+    if (fstat(descriptor, &own) != 0) return false;
+    const struct stat& old = replaced.status;
+    if ((own.st_uid != old.st_uid || own.st_gid != old.st_gid) && fchown(descriptor, old.st_uid, old.st_gid) != 0)
+        return false;
+    return fchmod(descriptor, old.st_mode & 07777) == 0;
+}
+
+// Creates the temporary file of replacement.target exclusively: the file
+// descriptor, -1 with errno when none can be made. A name that exists is
+// passed over for the next; a name too long for the folder is made short.
+int create_temporary(Replacement& replacement, const Replaced& replaced) {
+    // A file that replaces another stays the owner's alone until it has
+    // the old file's bits; a new one gets what fopen would give it.
+    const mode_t mode = replaced.exists ? S_IRUSR | S_IWUSR : 0666;
+    bool short_form = false;
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        const unsigned n = next_temporary_serial();
+        if (!short_form) short_form = temporary_component_too_long(replacement.target, n);
+        if (!form_temporary_name(replacement.target, n, short_form, replacement.temporary)) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        // Registered before the file exists: a signal in between deletes
+        // nothing of ours, and none after it leaves the file behind.
+        register_temporary(replacement.temporary);
+        const int descriptor =
+            open(replacement.temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (descriptor >= 0) return descriptor;
+        const int error = errno;
+        unregister_temporary(replacement.temporary);
+        replacement.temporary[0] = '\0';
+        if (error == ENAMETOOLONG && !short_form) {
+            short_form = true;
+            continue;
+        }
+        errno = error;
+        if (error != EEXIST) return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+ReplacementOpen open_replacement(const char* path, const char* mode, Replacement& replacement, std::FILE** stream) {
+    replacement.temporary[0] = '\0';
+    Replaced replaced;
+    if (!find_replacement_target(path, replacement, replaced)) return ReplacementOpen::in_place;
+    const int descriptor = create_temporary(replacement, replaced);
+    if (descriptor < 0) {
+        // Memory, the disk or the descriptors ran out, or every name was
+        // taken: the run cannot go on writing. Any other refusal (a folder
+        // this process may not create files in, a name too long) leaves
+        // the file itself to be written in place, whose open then fails or
+        // not as it did.
+        const int error = errno;
+        if (error == ENOMEM || error == ENOSPC || error == EDQUOT || error == EMFILE || error == ENFILE ||
+            error == EEXIST)
+            return ReplacementOpen::failed;
+        return ReplacementOpen::in_place;
+    }
+    if (!take_over_status(descriptor, replaced)) {
+        close(descriptor);
+        delete_replacement(replacement);
+        return ReplacementOpen::in_place;
+    }
+    *stream = fdopen(descriptor, mode);
+    if (!*stream) {
+        const int error = errno;
+        close(descriptor);
+        delete_replacement(replacement);
+        errno = error;
+        return ReplacementOpen::failed;
+    }
+    return ReplacementOpen::replacing;
+}
+
+bool put_replacement_in_place(Replacement& replacement) {
+    if (replacement.temporary[0] == '\0') return false;
     // The registration ends after the rename: a signal in between deletes
     // a name that is gone already.
-    const bool renamed = std::rename(path, final_path) == 0;
-    if (!renamed) unlink(path);
-    unregister_temporary(path);
+    const bool renamed = std::rename(replacement.temporary, replacement.target) == 0;
+    if (!renamed) unlink(replacement.temporary);
+    unregister_temporary(replacement.temporary);
+    replacement.temporary[0] = '\0';
     return renamed;
 }
 
-void delete_temporary_file(const char* path) {
-    unlink(path);
-    unregister_temporary(path);
+void delete_replacement(Replacement& replacement) {
+    if (replacement.temporary[0] == '\0') return;
+    unlink(replacement.temporary);
+    unregister_temporary(replacement.temporary);
+    replacement.temporary[0] = '\0';
 }
 
 void delete_temporaries_when_ended() {
-    for (const int signal_number : {SIGINT, SIGTERM}) {
+    for (const int signal_number : ENDING_SIGNALS) {
         struct sigaction old {};
         if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         struct sigaction action {};
         action.sa_handler = delete_temporaries_and_end;
         sigemptyset(&action.sa_mask);
-        // Neither interrupts the other's handler on this thread.
-        sigaddset(&action.sa_mask, SIGINT);
-        sigaddset(&action.sa_mask, SIGTERM);
+        // None interrupts another's handler on this thread.
+        for (const int blocked : ENDING_SIGNALS) sigaddset(&action.sa_mask, blocked);
         action.sa_flags = SA_RESETHAND;
         sigaction(signal_number, &action, nullptr);
     }

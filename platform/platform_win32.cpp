@@ -1,6 +1,7 @@
 // 64-bit Windows implementation of platform.h (Win32 API, C runtime), with
 // platform_common.cpp, which holds the wall clock and the floating-point mode.
 #include "platform.h"
+#include "platform_internal.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -8,7 +9,6 @@
 #include <io.h>
 #include <fcntl.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -104,26 +104,65 @@ void destroy_semaphore(Semaphore* s) {
     delete s;
 }
 
-bool is_device_name(const char* path) {
-    // The last component, after a drive letter and the last separator.
-    const char* name = path;
-    if (std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':') name += 2;
-    for (const char* p = name; *p; p++)
-        if (*p == '/' || *p == '\\') name = p + 1;
-    // Its base: up to the first dot (or a stream's colon), blanks dropped
-    // from its end.
-    std::size_t length = std::strcspn(name, ".:");
-    while (length > 0 && name[length - 1] == ' ') length--;
-    char base[8];
-    if (length < 3 || length >= sizeof base) return false;
-    for (std::size_t i = 0; i < length; i++) base[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
-    base[length] = '\0';
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* device : devices)
-        if (std::strcmp(base, device) == 0) return true;
-    return length == 4 && (std::strncmp(base, "COM", 3) == 0 || std::strncmp(base, "LPT", 3) == 0) &&
-           base[3] >= '1' && base[3] <= '9';
+bool is_device_name(const char* path) { return windows_device_name(path); }
+
+namespace {
+
+// The C runtime's errno for a system error of a file's open, as its own
+// fopen gives it.
+int errno_of(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+        return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+        return EACCES;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NOT_ENOUGH_QUOTA:
+        return ENOMEM;
+    case ERROR_TOO_MANY_OPEN_FILES:
+        return EMFILE;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return EEXIST;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return ENOSPC;
+    default:
+        return EINVAL;
+    }
 }
+
+// A stream on an open handle, in mode's text or binary mode; null with
+// errno set (the handle then closed) when none can be made.
+std::FILE* stream_of_handle(HANDLE handle, const char* mode, int access) {
+    const int text_mode = std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), access | text_mode);
+    if (descriptor == -1) {
+        CloseHandle(handle);
+        errno = ENOMEM;
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, mode);
+    if (!file) {
+        const int error = errno;
+        _close(descriptor);
+        errno = error;
+    }
+    return file;
+}
+
+}  // namespace
 
 std::FILE* open_file(const char* path, const char* mode) {
     // A device name would open the device (a serial port may never answer).
@@ -131,13 +170,16 @@ std::FILE* open_file(const char* path, const char* mode) {
         errno = EACCES;
         return nullptr;
     }
-    return std::fopen(path, mode);
-}
-
-bool must_write_in_place(const char* path) {
-    const DWORD attributes = GetFileAttributesA(path);
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY)) != 0;
+    if (mode[0] != 'r' || std::strchr(mode, '+')) return std::fopen(path, mode);
+    // Read with every sharing, deletion among them: a file that replaces
+    // this one by a rename is then not kept out.
+    HANDLE handle = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = errno_of(GetLastError());
+        return nullptr;
+    }
+    return stream_of_handle(handle, mode, _O_RDONLY);
 }
 
 unsigned long process_id() { return GetCurrentProcessId(); }
@@ -149,35 +191,13 @@ namespace {
 // program.
 SRWLOCK temporary_lock = SRWLOCK_INIT;
 
-// Opened with FILE_SHARE_DELETE, so that the control handler can delete it
-// while the program still writes it; it goes when the process ends.
-std::FILE* open_deletable_file(const char* path, const char* mode) {
-    if (is_device_name(path)) {
-        errno = EACCES;
-        return nullptr;
-    }
-    HANDLE handle = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        errno = EACCES;
-        return nullptr;
-    }
-    const int text_mode = std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT;
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | text_mode);
-    if (descriptor == -1) {
-        CloseHandle(handle);
-        DeleteFileA(path);
-        return nullptr;
-    }
-    std::FILE* file = _fdopen(descriptor, mode);
-    if (!file) {
-        const int error = errno;
-        _close(descriptor);
-        DeleteFileA(path);
-        errno = error;
-    }
-    return file;
-}
+class TemporaryLock {
+public:
+    TemporaryLock() { AcquireSRWLockExclusive(&temporary_lock); }
+    ~TemporaryLock() { ReleaseSRWLockExclusive(&temporary_lock); }
+    TemporaryLock(const TemporaryLock&) = delete;
+    TemporaryLock& operator=(const TemporaryLock&) = delete;
+};
 
 // The end of the process by Ctrl+C, Ctrl+Break, the closing of its console,
 // a log-off or a shut-down: the lock is taken and never given back, so no
@@ -190,31 +210,184 @@ BOOL WINAPI delete_temporaries_and_end(DWORD) {
     return FALSE;
 }
 
+// True when the file of path must be written in place: a directory, a
+// device, a read-only file, a link of any kind (a reparse point), or a
+// file with more than one name.
+bool must_write_in_place(const char* path, bool& exists) {
+    const DWORD attributes = GetFileAttributesA(path);
+    exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists) {
+        const DWORD error = GetLastError();
+        return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    }
+    constexpr DWORD in_place = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_READONLY |
+                               FILE_ATTRIBUTE_REPARSE_POINT;
+    if (attributes & in_place) return true;
+    HANDLE handle = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return true;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = GetFileInformationByHandle(handle, &information) != 0;
+    CloseHandle(handle);
+    return !known || information.nNumberOfLinks > 1;
+}
+
+// Creates the temporary file of replacement.target exclusively, opened
+// with FILE_SHARE_DELETE so that the control handler can delete it while
+// the program still writes it (it goes when the process ends). A name that
+// exists is passed over for the next; one longer than a folder or a path
+// allows is made short.
+HANDLE create_temporary(Replacement& replacement) {
+    bool short_form = false;
+    for (int attempt = 0; attempt < 1000; attempt++) {
+        const unsigned n = next_temporary_serial();
+        if (!short_form) short_form = temporary_component_too_long(replacement.target, n);
+        bool formed = form_temporary_name(replacement.target, n, short_form, replacement.temporary);
+        if (formed && !short_form) {
+            char full[MAX_PATH];
+            const DWORD length = GetFullPathNameA(replacement.temporary, sizeof full, full, nullptr);
+            if (length == 0 || length >= sizeof full) {
+                short_form = true;
+                formed = form_temporary_name(replacement.target, n, true, replacement.temporary);
+            }
+        }
+        if (!formed) {
+            replacement.temporary[0] = '\0';
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return INVALID_HANDLE_VALUE;
+        }
+        TemporaryLock lock;
+        HANDLE handle = CreateFileA(replacement.temporary, GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            register_temporary(replacement.temporary);
+            return handle;
+        }
+        const DWORD error = GetLastError();
+        replacement.temporary[0] = '\0';
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            SetLastError(error);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);  // every name was taken
+    return INVALID_HANDLE_VALUE;
+}
+
+// Whether another program's hold on the target may be what refused it, so
+// that trying again later may succeed.
+bool refused_by_another_program(DWORD error) {
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
+// The temporary file takes the target's place by one rename, which
+// replaces a target that exists.
+bool replace_target(const Replacement& replacement, DWORD& error) {
+    const bool replaced = MoveFileExA(replacement.temporary, replacement.target, MOVEFILE_REPLACE_EXISTING) != 0;
+    error = replaced ? ERROR_SUCCESS : GetLastError();
+    return replaced;
+}
+
+// The whole text of the temporary file written into the target in place,
+// as a file written in place is: opened with the sharing of the C
+// runtime's fopen, and deleted when the copy fails part-way.
+bool copy_into_target(const Replacement& replacement) {
+    HANDLE from = CreateFileA(replacement.temporary, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (from == INVALID_HANDLE_VALUE) return false;
+    HANDLE to = CreateFileA(replacement.target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (to == INVALID_HANDLE_VALUE) {
+        CloseHandle(from);
+        return false;
+    }
+    bool copied = true;
+    char buffer[1 << 16];
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(from, buffer, sizeof buffer, &got, nullptr)) {
+            copied = false;
+            break;
+        }
+        if (got == 0) break;
+        DWORD put = 0;
+        if (!WriteFile(to, buffer, got, &put, nullptr) || put != got) {
+            copied = false;
+            break;
+        }
+    }
+    CloseHandle(from);
+    if (!CloseHandle(to)) copied = false;
+    if (!copied) DeleteFileA(replacement.target);
+    return copied;
+}
+
+// How long a target that another program holds is tried again, and how
+// often.
+constexpr int REPLACE_TRIES = 40;
+constexpr DWORD REPLACE_PAUSE_MS = 25;
+
 }  // namespace
 
-std::FILE* create_temporary_file(const char* path, const char* mode) {
-    AcquireSRWLockExclusive(&temporary_lock);
-    register_temporary(path);
-    std::FILE* file = open_deletable_file(path, mode);
-    if (!file) unregister_temporary(path);
-    ReleaseSRWLockExclusive(&temporary_lock);
-    return file;
+ReplacementOpen open_replacement(const char* path, const char* mode, Replacement& replacement, std::FILE** stream) {
+    replacement.temporary[0] = '\0';
+    bool exists = false;
+    if (is_device_name(path) || must_write_in_place(path, exists)) return ReplacementOpen::in_place;
+    if (std::strlen(path) >= sizeof replacement.target) return ReplacementOpen::in_place;
+    std::strcpy(replacement.target, path);
+    HANDLE handle = create_temporary(replacement);
+    if (handle == INVALID_HANDLE_VALUE) {
+        // Memory, the disk or the handles ran out, or every name was taken:
+        // the run cannot go on writing. Any other refusal (a folder this process may not create
+        // files in, a name it cannot take) leaves the file itself to be
+        // written in place, whose open then fails or not as it did.
+        const int error = errno_of(GetLastError());
+        if (error != ENOMEM && error != ENOSPC && error != EMFILE && error != EEXIST) return ReplacementOpen::in_place;
+        errno = error;
+        return ReplacementOpen::failed;
+    }
+    *stream = stream_of_handle(handle, mode, _O_WRONLY);
+    if (!*stream) {
+        const int error = errno;
+        delete_replacement(replacement);
+        errno = error;
+        return ReplacementOpen::failed;
+    }
+    return ReplacementOpen::replacing;
 }
 
-bool put_temporary_in_place(const char* path, const char* final_path) {
-    AcquireSRWLockExclusive(&temporary_lock);
-    const bool renamed = MoveFileExA(path, final_path, MOVEFILE_REPLACE_EXISTING) != 0;
-    if (!renamed) DeleteFileA(path);
-    unregister_temporary(path);
-    ReleaseSRWLockExclusive(&temporary_lock);
-    return renamed;
+bool put_replacement_in_place(Replacement& replacement) {
+    if (replacement.temporary[0] == '\0') return false;
+    DWORD error = ERROR_SUCCESS;
+    bool placed = false;
+    for (int tries = 0; tries < REPLACE_TRIES; tries++) {
+        if (tries > 0) Sleep(REPLACE_PAUSE_MS);
+        TemporaryLock lock;
+        placed = replace_target(replacement, error);
+        if (placed) {
+            unregister_temporary(replacement.temporary);
+            replacement.temporary[0] = '\0';
+            return true;
+        }
+        if (!refused_by_another_program(error)) break;
+    }
+    TemporaryLock lock;
+    // A program that keeps the target open without sharing its deletion:
+    // the text goes in place, as it would have without a temporary file.
+    if (refused_by_another_program(error)) placed = copy_into_target(replacement);
+    DeleteFileA(replacement.temporary);
+    unregister_temporary(replacement.temporary);
+    replacement.temporary[0] = '\0';
+    return placed;
 }
 
-void delete_temporary_file(const char* path) {
-    AcquireSRWLockExclusive(&temporary_lock);
-    DeleteFileA(path);
-    unregister_temporary(path);
-    ReleaseSRWLockExclusive(&temporary_lock);
+void delete_replacement(Replacement& replacement) {
+    if (replacement.temporary[0] == '\0') return;
+    TemporaryLock lock;
+    DeleteFileA(replacement.temporary);
+    unregister_temporary(replacement.temporary);
+    replacement.temporary[0] = '\0';
 }
 
 void delete_temporaries_when_ended() { SetConsoleCtrlHandler(delete_temporaries_and_end, TRUE); }

@@ -232,10 +232,7 @@ TEST_F(OutputFileTest, FailedWriteOfAStreamIsNoticedAtTheWrite) {
     ASSERT_NE(read_only, nullptr);
     EXPECT_FALSE(write_output_bytes(read_only, "abc", 3));
     EXPECT_TRUE(write_output_bytes(read_only, "", 0));
-    CapturedOutput out;
-    EXPECT_THROW(fail_output_file(read_only, (stem_ + ".sift").c_str()), RunEnd);
-    EXPECT_EQ(out.text(), "\n*** cannot open file " + stem_ + ".sift for writing\n");
-    EXPECT_FALSE(fs::exists(stem_ + ".sift"));
+    std::fclose(read_only);
 }
 
 // A read error is never the end of a file: message 0 naming what was read.
