@@ -281,9 +281,51 @@ bool refused_by_another_program(DWORD error) {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
 }
 
+// The rename record of a POSIX-semantics rename (FileRenameInfoEx), laid
+// out here since older headers lack its flags.
+struct RenameRecord {
+    DWORD flags;
+    HANDLE root_directory;
+    DWORD name_bytes;
+    WCHAR name[MAX_PATH];
+};
+constexpr auto FILE_RENAME_INFO_EX = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+constexpr DWORD RENAME_REPLACE_IF_EXISTS = 0x1, RENAME_POSIX_SEMANTICS = 0x2;
+
+// The rename with POSIX semantics, which replaces a target that others
+// hold open as long as they share its deletion (the project's own readers
+// do); false where the system has no such rename or refuses it.
+bool rename_over_open_target(const Replacement& replacement, DWORD& error) {
+    RenameRecord record{};
+    record.flags = RENAME_REPLACE_IF_EXISTS | RENAME_POSIX_SEMANTICS;
+    // The target's own name, in the temporary file's folder, which is its.
+    const char* name = replacement.target;
+    for (const char* p = replacement.target; *p; p++)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    const int characters = MultiByteToWideChar(CP_ACP, 0, name, -1, record.name, MAX_PATH);
+    if (characters <= 1) {
+        error = ERROR_FILENAME_EXCED_RANGE;
+        return false;
+    }
+    record.name_bytes = static_cast<DWORD>((characters - 1) * sizeof(WCHAR));
+    HANDLE handle = CreateFileA(replacement.temporary, DELETE | SYNCHRONIZE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = GetLastError();
+        return false;
+    }
+    const bool renamed = SetFileInformationByHandle(handle, FILE_RENAME_INFO_EX, &record, sizeof record) != 0;
+    error = renamed ? ERROR_SUCCESS : GetLastError();
+    CloseHandle(handle);
+    return renamed;
+}
+
 // The temporary file takes the target's place by one rename, which
-// replaces a target that exists.
+// replaces a target that exists: with POSIX semantics where the system has
+// them, else as MoveFileEx renames, which no open target lets through.
 bool replace_target(const Replacement& replacement, DWORD& error) {
+    if (rename_over_open_target(replacement, error)) return true;
     const bool replaced = MoveFileExA(replacement.temporary, replacement.target, MOVEFILE_REPLACE_EXISTING) != 0;
     error = replaced ? ERROR_SUCCESS : GetLastError();
     return replaced;

@@ -14,7 +14,8 @@ Cases (native only: the signals and the pipe sizes are Linux's):
                       `.sift` and the `.list` are each the earlier file or
                       the complete run's, byte for byte
   caught_<signal>_<file>
-                      SIGTERM or SIGINT while the temporary file of the
+                      SIGTERM, SIGINT or SIGHUP (a terminal that closes)
+                      while the temporary file of the
                       `.sift` (a check) or of the `.list` (an inspection
                       with -r) exists: the program is stopped once that
                       file appears, and signalled only if the file is still
@@ -29,7 +30,10 @@ Cases (native only: the signals and the pipe sizes are Linux's):
 Whenever a signal lands, the assertions hold; only the caught_ cases
 depend on catching the temporary file, and each tries up to --tries times
 and fails only if it never caught the file (the data sets make a check
-last about a second and a `.list` take tens of milliseconds).
+last about a second and a `.list` take tens of milliseconds). Every
+program started has its own time-out (RUN_SECONDS), so one that never ends
+(a signal handler that loops) fails its case at once rather than the
+suite at its time-out.
 """
 import argparse
 import fcntl
@@ -50,6 +54,25 @@ STDOUT_FAILED = b"*** cannot open file standard output for writing\n"
 EARLIER_SIFT = b"an earlier analysis\n"
 EARLIER_LIST = b"an earlier list\n"
 ID = re.compile(rb'^id="[^"]*"')
+RUN_SECONDS = 60
+HUNG = "not run: an earlier program did not end within %d s" % RUN_SECONDS
+hung = False
+
+
+def finish(process):
+    """The standard error of a started program once it has ended, and
+    whether it ended by itself within RUN_SECONDS (else it is killed, and
+    the signal cases after it fail at once: a handler that loops would
+    make each of them wait)."""
+    global hung
+    try:
+        _, err = process.communicate(timeout=RUN_SECONDS)
+        return err, True
+    except subprocess.TimeoutExpired:
+        hung = True
+        process.kill()
+        _, err = process.communicate()
+        return err, False
 
 
 def write_big(folder):
@@ -123,7 +146,7 @@ class Runner(CaseTally):
         """A whole run; its time and the outputs it wrote."""
         begin = time.monotonic()
         result = subprocess.run(self.command(program, arguments), cwd=folder, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=600)
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=RUN_SECONDS)
         if result.returncode != 0:
             sys.exit("%s %s failed: %r" % (program, arguments, result.stderr[-300:]))
         return time.monotonic() - begin, {n: self.read(folder, n) for n in outputs}
@@ -160,8 +183,8 @@ class Runner(CaseTally):
         os.close(write_end)
         first = os.read(read_end, 1)
         os.close(read_end)
-        _, err = process.communicate(timeout=600)
-        problems = []
+        err, ended = finish(process)
+        problems = [] if ended else ["did not end within %d s" % RUN_SECONDS]
         if process.returncode != 1:
             problems.append("status %d, expected 1" % process.returncode)
         if err != STDOUT_FAILED:
@@ -177,12 +200,14 @@ class Runner(CaseTally):
     # ---- signals at any moment -----------------------------------------------------
 
     def signal_at(self, name, folder, command, delay, earlier, complete):
+        if hung:
+            return self.expect(name, [HUNG])
         self.plant(folder, earlier)
         process = self.start(command, folder)
         time.sleep(delay)
         process.send_signal(signal.SIGTERM)
-        _, err = process.communicate(timeout=600)
-        problems = []
+        err, ended = finish(process)
+        problems = [] if ended else ["did not end within %d s of the signal" % RUN_SECONDS]
         if process.returncode not in (0, -signal.SIGTERM):
             problems.append("status %d" % process.returncode)
         if err:
@@ -200,6 +225,8 @@ class Runner(CaseTally):
     def caught(self, name, folder, command, signal_number, watched, earlier):
         """Signals the program while the temporary file of `watched` exists;
         False when no try caught it."""
+        if hung:
+            return self.expect(name, [HUNG])
         for _ in range(self.args.tries):
             self.plant(folder, earlier)
             process = self.start(command, folder)
@@ -208,19 +235,19 @@ class Runner(CaseTally):
             while process.poll() is None and not seen:
                 seen = any(n.startswith(prefix) and n.endswith(".part") for n in os.listdir(folder))
             if not seen:
-                process.communicate(timeout=600)
+                finish(process)
                 continue
             process.send_signal(signal.SIGSTOP)
             os.waitpid(process.pid, os.WUNTRACED)
             if not any(n.startswith(prefix) and n.endswith(".part") for n in os.listdir(folder)):
                 # Put in place between the sight and the stop.
                 process.send_signal(signal.SIGCONT)
-                process.communicate(timeout=600)
+                finish(process)
                 continue
             process.send_signal(signal_number)
             process.send_signal(signal.SIGCONT)
-            _, err = process.communicate(timeout=600)
-            problems = []
+            err, ended = finish(process)
+            problems = [] if ended else ["did not end within %d s of the signal" % RUN_SECONDS]
             if process.returncode != -signal_number:
                 problems.append("status %d, expected %d" % (process.returncode, -signal_number))
             if err:
@@ -252,7 +279,7 @@ class Runner(CaseTally):
         folder = self.folder("caught", source)
         shutil.copy(os.path.join(self.scratch, "complete", "big.sift"), folder)
         sift = self.read(folder, "big.sift")
-        for signal_number in (signal.SIGTERM, signal.SIGINT):
+        for signal_number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
             signal_name = signal.Signals(signal_number).name.lower()
             self.caught("caught_%s_sift" % signal_name, folder, check, signal_number, "big.sift",
                         {"big.sift": EARLIER_SIFT, "big.list": EARLIER_LIST})
@@ -268,13 +295,15 @@ class Runner(CaseTally):
             second = self.start(check, folder)
             problems = []
             for process in (first, second):
-                _, err = process.communicate(timeout=600)
-                if process.returncode != 0 or err:
+                err, ended = finish(process)
+                if not ended:
+                    problems.append("a check did not end within %d s" % RUN_SECONDS)
+                elif process.returncode != 0 or err:
                     problems.append("status %d, standard error %r" % (process.returncode, err[:200]))
             for o in ("big.sift", "big.list"):
                 if not self.same(self.read(folder, o), check_outputs[o]):
                     problems.append("%s is not the complete one" % o)
-            result = subprocess.run(inspect, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=600)
+            result = subprocess.run(inspect, cwd=folder, stdin=subprocess.DEVNULL, capture_output=True, timeout=RUN_SECONDS)
             if result.returncode != 0 or b"150000 possible anomalies identified" not in result.stdout:
                 problems.append("the inspection of the analysis: status %d, %r"
                                 % (result.returncode, result.stdout[-200:]))

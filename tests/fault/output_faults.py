@@ -18,6 +18,10 @@ uses examples/hospital, whose analysis is larger than the limit):
   file_size_limit     the check under a file-size limit below its analysis:
                       no SIGXFSZ, message 0 for the .sift, whose earlier
                       file is kept byte for byte
+  file_size_limit_at_close
+                      the same with the limit one byte below the whole
+                      analysis, so that only the close's last write fails:
+                      a file whose close failed never takes the name
 
 No case leaves a temporary file of a .sift or .list (<name>.<process>-<n>.part).
   directory_*         a directory as .names, .data, .test (check) or .cases,
@@ -214,16 +218,25 @@ class Runner(CaseTally):
         self.expect("sift_full", problems)
 
     def file_size_limit(self):
-        folder = self.folder("file_size_limit", "examples/hospital")
-        with open(os.path.join(folder, "hospital.sift"), "wb") as f:
-            f.write(EARLIER_SIFT)
-        status, out, err = self.run(folder, "quorvex", ["-f", "hospital"], file_size_limit=8192)
-        problems = self.common(status, err)
-        if not out.endswith(b"\n*** cannot open file hospital.sift for writing\n"):
-            problems.append("stdout ends %r" % out[-120:])
-        if self.read(folder, "hospital.sift") != EARLIER_SIFT:
-            problems.append("the earlier analysis changed")
-        self.expect("file_size_limit", problems)
+        # The size of the whole analysis: a limit one byte below it lets
+        # every write before the close through (the stream writes whole
+        # buffers) and fails the last, which the close makes.
+        folder = self.folder("file_size_limit_whole", "examples/hospital")
+        status, _, _ = self.run(folder, "quorvex", ["-f", "hospital"])
+        whole = os.path.getsize(os.path.join(folder, "hospital.sift"))
+        if status != 0:
+            sys.exit("the check of hospital failed")
+        for name, limit in (("file_size_limit", 8192), ("file_size_limit_at_close", whole - 1)):
+            folder = self.folder(name, "examples/hospital")
+            with open(os.path.join(folder, "hospital.sift"), "wb") as f:
+                f.write(EARLIER_SIFT)
+            status, out, err = self.run(folder, "quorvex", ["-f", "hospital"], file_size_limit=limit)
+            problems = self.common(status, err)
+            if not out.endswith(b"\n*** cannot open file hospital.sift for writing\n"):
+                problems.append("stdout ends %r" % out[-120:])
+            if self.read(folder, "hospital.sift") != EARLIER_SIFT:
+                problems.append("the earlier analysis changed")
+            self.expect(name, problems)
 
     # ---- inputs that are not readable files -------------------------------------
 

@@ -120,28 +120,45 @@ TEST_F(OutputFileTest, FileThatCannotBeCreatedIsMessage0ForWriting) {
     }
 }
 
-// A name that fits file_path and the folder, whose temporary name (longer)
-// the system may refuse: then the file cannot be written, and message 0
-// names it, not its temporary name. Either way nothing partial is left.
-TEST_F(OutputFileTest, TemporaryNameTooLongIsTheFileThatCannotBeWritten) {
-    const std::string stem = stem_ + std::string(240, 'x');
+// A name near the limit of a name, whose temporary name in full would pass
+// it: the temporary name is made as long as the name itself, so the file
+// is written whole wherever it could be written at all. A name past the
+// limit cannot be created: message 0 names it, not a temporary name.
+// Either way nothing else is left.
+TEST_F(OutputFileTest, NameNearTheLimitOfANameIsWrittenWhole) {
+    // "set" and 244 more characters, then ".list": 252 of the 255.
+    const std::string stem = stem_ + std::string(244, 'x');
     file_stem = stem.c_str();
-    CapturedOutput out;
-    OutputFile list;
-    bool created = false;
-    try {
+    {
+        std::ofstream(stem + ".list", std::ios::binary) << "earlier\n";
+    }
+    {
+        OutputFile list;
         list.create(".list", "wb", OutputKind::whole);
-        created = true;
+        const std::size_t temporary = std::string(list.temporary_path()).size();
+#ifdef _WIN32
+        // A whole path longer than MAX_PATH, which the system's ANSI calls
+        // may refuse to look at: then the file is written in place.
+        EXPECT_TRUE(temporary == 0 || temporary == stem.size() + 5) << temporary;
+#else
+        EXPECT_EQ(temporary, stem.size() + 5);
+#endif
         list.print("%d\n", 7);
         list.close();
-    } catch (const RunEnd&) {
-        EXPECT_FALSE(created);
-        EXPECT_EQ(out.text(), "\n*** cannot open file " + stem + ".list for writing\n");
     }
-    if (created) {
-        EXPECT_EQ(out.text(), "");
-    }
-    EXPECT_EQ(names().size(), created ? 1u : 0u);
+    EXPECT_EQ(names(), std::set<std::string>{"set" + std::string(244, 'x') + ".list"});
+    std::ifstream in(stem + ".list", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "7\n");
+
+    const std::string too_long = stem_ + std::string(250, 'x');
+    file_stem = too_long.c_str();
+    CapturedOutput out;
+    OutputFile list;
+    EXPECT_THROW(list.create(".list", "wb", OutputKind::whole), RunEnd);
+    EXPECT_EQ(out.text(), "\n*** cannot open file " + too_long + ".list for writing\n");
+    EXPECT_EQ(names().size(), 1u);
 }
 
 // A file its owner protected is not replaced behind its back: it is
