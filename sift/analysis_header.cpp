@@ -29,18 +29,23 @@
 //   element  := '"' op '"' ':' operand             op: the DefinitionOp, "%d"
 //   operand  := '"' text '"'                        OP_ATTRIBUTE: the attribute, "%d"
 //                                                   OP_STRING: the text
-//                                                   other ops: the float, "%g"
+//                                                   other ops: the float, "%g" (exact only)
 //             | '?'                                 OP_STRING without text (a missing value)
 //             | '#' hex hex hex hex hex hex hex hex other ops: the float's 32 bits
 //
 // The two unquoted forms carry what a quoted one cannot: a string element
 // that has no text (an empty text would not equal a missing value), and a
-// float that "%g" cannot carry at all, which would otherwise read back as
-// another kind of number: the missing-value pattern, denormals other than
-// the N/A pattern, infinities, NaN, and numbers at the edge of the range
-// whose six digits fall outside it. Every other number keeps "%g" and its
-// six significant digits; the N/A pattern's text 1.4013e-045, the smallest
-// denormal, reads back as exactly that pattern.
+// float whose "%g" text would read back as another float. The inspector
+// must compute every definition exactly as the check did, and six
+// significant digits are fewer than a float can need: 108.8089 prints as
+// 108.809, another float, and x <= 108.8089 would then hold for x = 108.809
+// in the inspection and not in the check. So a float keeps "%g" only when
+// its text, read as the reader reads it, gives back its 32 bits (100, 0.5,
+// 108.809, 1e+030); any other is written as its bits: constants with seven
+// or more digits, the missing-value pattern, denormals other than the N/A
+// pattern, infinities, NaN, and numbers at the edge of the range. The N/A
+// pattern's text 1.4013e-045, the smallest denormal, reads back as exactly
+// that pattern.
 //
 // The id's date: the local date of writing, except when the check has set a
 // timestamp base from a year Y (set_timestamp_base) and the local date lies
@@ -64,6 +69,13 @@ const char* analysis_file_suffix = "";
 namespace {
 
 std::string analysis_suffix_text;  // what analysis_file_suffix points to
+
+// The float of the number at the start of text, as every float of the
+// header is read: the decimal reader's double, rounded to float; *end as
+// platform::parse_decimal's.
+float header_float(const char* text, const char** end) {
+    return static_cast<float>(platform::parse_decimal(text, end, false));
+}
 
 // ---------------------------------------------------------------------------
 // Writing
@@ -93,16 +105,15 @@ bool is_zero_or_normal(AttValue bits) {
     return exponent != 0 || (bits & FLOAT_MAGNITUDE_MASK) == 0;
 }
 
-// True when the "%g" text of the float reads back as a number of its own
-// kind (zero for zero, a normal number for a normal one). Decided on the
-// bits, so the answer is the same in every floating-point mode.
+// True when the "%g" text of the float, read back as the header reader reads
+// a number (header_float), gives exactly its bits. Only zeros and normal
+// numbers qualify, whose widening and reading back no floating-point mode
+// changes, so the answer is the same in the checker's flush-to-zero mode
+// and in the inspector's default one.
 bool g_format_carries(AttValue bits) {
-    if (bits == MISSING_VALUE_BITS || !is_zero_or_normal(bits)) return false;
+    if (!is_zero_or_normal(bits)) return false;
     const std::string text = platform::format_text("%g", static_cast<double>(bits_to_float(bits)));
-    const float back = static_cast<float>(platform::parse_decimal(text.c_str(), nullptr, false));
-    const AttValue back_bits = float_to_bits(back);
-    const bool zero = (bits & FLOAT_MAGNITUDE_MASK) == 0;
-    return is_zero_or_normal(back_bits) && ((back_bits & FLOAT_MAGNITUDE_MASK) == 0) == zero;
+    return float_to_bits(header_float(text.c_str(), nullptr)) == bits;
 }
 
 AttValue operand_bits(const DefinitionElement& element) {
@@ -445,7 +456,7 @@ bool scan_int(const char* text, std::int32_t& value) {
 
 bool scan_float(const char* text, float& value) {
     const char* end = nullptr;
-    value = static_cast<float>(platform::parse_decimal(text, &end, false));
+    value = header_float(text, &end);
     return end != text;
 }
 

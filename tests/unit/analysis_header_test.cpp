@@ -222,12 +222,12 @@ TEST_F(AnalysisHeader, ReadsBackTheTablesItWrote) {
     EXPECT_EQ(minabnorm, 7.92f);
     EXPECT_EQ(timestamp_base_day, base_2024);
 
-    // Definitions: every op and operand; numbers by their bits, of which
-    // only the one with more than six digits changes.
+    // Definitions: every op and operand; numbers by their bits, each one
+    // exactly as written, 1.23456789 with its more than six digits too.
     const DefinitionElement* ratio = att_def[9];
     EXPECT_EQ(ratio[0].op, OP_ATTRIBUTE);
     EXPECT_EQ(ratio[0].operand.att, 1);
-    EXPECT_EQ(number_bits(ratio[1]), float_to_bits(1.23457f));
+    EXPECT_EQ(number_bits(ratio[1]), float_to_bits(1.23456789f));
     EXPECT_EQ(ratio[2].op, 34);
     EXPECT_EQ(number_bits(ratio[3]), MISSING_VALUE_BITS);
     EXPECT_EQ(ratio[5].op, OP_END);
@@ -284,7 +284,9 @@ TEST_F(AnalysisHeader, LongValuesReadBackWhole) {
 }
 
 // Definitions as the compiler makes them, saved and read back, evaluate to
-// the same cells for every case.
+// the same cells for every case. d8's constants need seven digits (the day
+// number of 3000/01/01 is 1095669): in six, x = 108.809 would meet
+// x <= 108.8089, and 3000/01/01 would come before 1.09567e+006.
 TEST_F(AnalysisHeader, CompiledDefinitionsEvaluateAlikeOnceReadBack) {
     const ReadResult names = read_names_text(
         "x.\n"
@@ -298,16 +300,18 @@ TEST_F(AnalysisHeader, CompiledDefinitionsEvaluateAlikeOnceReadBack) {
         "d4 := when > 2024/01/01 and at < 12:00:00.\n"
         "d5 := -x ^ 2 / 3 % 7.\n"
         "d6 := int(log(x + 1)) + exp(0) - sin(0) + cos(0) * tan(0).\n"
-        "d7 := d2 = \"t\" or d3 != \"f\".\n");
+        "d7 := d2 = \"t\" or d3 != \"f\".\n"
+        "d8 := x <= 108.8089 or when < 3000/01/01.\n");
     ASSERT_EQ(names.output, "");
     const ReadResult data = read_cases_text(
         "1.5, red, 2024/02/29, 08:00:00\n"
         "?, green, 2023/12/31, 13:00:00\n"
         "N/A, ?, ?, ?\n"
-        "4, N/A, 2024/06/01, 11:59:59\n");
+        "4, N/A, 2024/06/01, 11:59:59\n"
+        "108.809, blue, 3000/01/01, 23:59:59\n");
     ASSERT_EQ(data.output, "");
-    ASSERT_EQ(max_att, 11);
-    ASSERT_EQ(max_case, 3);
+    ASSERT_EQ(max_att, 12);
+    ASSERT_EQ(max_case, 4);
     constexpr int FIRST_DEFINED = 5;
     std::vector<std::vector<DefinitionElement>> compiled;
     for (int a = FIRST_DEFINED; a <= max_att; a++) {
@@ -363,6 +367,79 @@ TEST_F(AnalysisHeader, ConstantsTheCheckersModeCannotPrintStayExact) {
     EXPECT_EQ(number_bits(att_def[2][1]), NA_VALUE_BITS);
     EXPECT_EQ(number_bits(att_def[2][3]), float_to_bits(0.25f));
     EXPECT_EQ(number_bits(att_def[2][5]), 2u);
+}
+
+// A constant is written with "%g" only when that text reads back as its
+// own 32 bits, and otherwise as '#' and its bits; the checker writes in
+// its flush-to-zero mode, and the text is the same as in the default one.
+// Every constant then reads back to its bits.
+TEST_F(AnalysisHeader, ConstantsAreWrittenSoThatTheyReadBackExactly) {
+    struct Row {
+        AttValue bits;
+        const char* written;
+    };
+    const Row rows[] = {
+        {float_to_bits(100.0f), "\"100\""},
+        {float_to_bits(0.5f), "\"0.5\""},
+        {float_to_bits(1.5f), "\"1.5\""},
+        {float_to_bits(0.1f), "\"0.1\""},  // no binary fraction, but the nearest float to 0.1
+        {float_to_bits(108.809f), "\"108.809\""},
+        {float_to_bits(108.8089f), "#42d99e28"},    // "108.809" is the float 0x42d99e35
+        {float_to_bits(1.23456789f), "#3f9e0652"},  // "1.23457" is 0x3f9e0664
+        {float_to_bits(1.0f / 3.0f), "#3eaaaaab"},  // "0.333333" is 0x3eaaaa9f
+        {float_to_bits(999999.0f), "\"999999\""},
+        {float_to_bits(1234567.0f), "#4996b438"},   // a whole number of seven digits: "1.23457e+006"
+        {float_to_bits(16777216.0f), "#4b800000"},  // 2^24: "1.67772e+007"
+        {float_to_bits(-2.5f), "\"-2.5\""},
+        {float_to_bits(-108.8089f), "#c2d99e28"},
+        {float_to_bits(0.0f), "\"0\""},
+        {0x80000000u, "\"-0\""},
+        {float_to_bits(1e30f), "\"1e+030\""},
+        {float_to_bits(1e-30f), "\"1e-030\""},
+        {float_to_bits(1.5e38f), "\"1.5e+038\""},
+        {float_to_bits(2e-38f), "\"2e-038\""},
+        {0x7F7FFFFFu, "#7f7fffff"},  // the largest float: "3.40282e+038" is a smaller one
+        {0xFF7FFFFFu, "#ff7fffff"},
+        {FLT_MIN_BITS, "#00800000"},  // the smallest normal: "1.17549e-038" is a denormal
+        {MISSING_VALUE_BITS, "#0e000000"},
+        {NA_VALUE_BITS, "\"1.4013e-045\""},  // the smallest denormal, whose text is exact
+        {2u, "#00000002"},
+        {0x7F800000u, "#7f800000"},
+        {NAN_BITS, "#7fc00000"},
+    };
+    // y := x + c + c' + ..., one constant of each row.
+    std::vector<DefinitionElement> sum = {el_att(1)};
+    std::string expected = " def=\"0\":\"1\"";
+    for (const Row& row : rows) {
+        sum.push_back(el_bits(OP_NUMBER, row.bits));
+        sum.push_back(el_op(OP_ADD));
+        expected += std::string(",\"1\":") + row.written + ",\"30\":\"0\"";
+    }
+    expected += ",\"99\":\"0\"\n";
+
+    std::string texts[2];
+    for (int flush_to_zero = 0; flush_to_zero <= 1; flush_to_zero++) {
+        make_check_tables({{"x"}, {"y"}});
+        set_definition(2, sum);
+        minabnorm = 8;
+        if (flush_to_zero) platform::set_flush_to_zero_mode();
+        save();
+        platform::set_default_fp_mode();
+        const std::string text = read_sift();
+        const std::string line_start = "att=\"y\" sstat=\"0\"";
+        const std::size_t from = text.find(line_start);
+        ASSERT_NE(from, std::string::npos) << text;
+        const std::size_t def = from + line_start.size();
+        texts[flush_to_zero] = text.substr(def, text.find('\n', def) + 1 - def);
+
+        load();
+        ASSERT_EQ(max_att, 2);
+        for (std::size_t i = 0; i < std::size(rows); i++) {
+            EXPECT_EQ(number_bits(att_def[2][2 * i + 1]), rows[i].bits) << rows[i].written;
+        }
+    }
+    EXPECT_EQ(texts[0], expected);
+    EXPECT_EQ(texts[1], expected);
 }
 
 TEST_F(AnalysisHeader, IdCarriesTheYearOfTheTimestampBase) {
