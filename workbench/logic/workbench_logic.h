@@ -75,7 +75,8 @@ constexpr const char* LONGEST_SUFFIX = ".newquor";
 std::string data_set_file_name(const char* stem, int file);
 // "%s  (%s.%s)": the description, then the name in parentheses.
 std::string panel_line_text(const char* stem, int file);
-// 1 for each file that opens for reading now, else 0.
+// 1 for each file that opens for reading now (platform::open_file, which
+// refuses a directory, and on Windows a device name), else 0.
 void test_files_of_stem(const char* stem, std::uint8_t present[DATA_SET_FILE_COUNT]);
 
 // The stem of a chosen data file's title (name and extension, no folder):
