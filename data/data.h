@@ -218,20 +218,20 @@ bool stem_file_absent();
 // How an output file named by the stem reaches its name.
 enum class OutputKind {
     // Written under its own name, which it keeps however the run ends: the
-    // progress file, which shows how far a run got; the workbench's report,
-    // which holds what the run wrote.
+    // progress file, which shows how far a run got.
     in_place,
     // Written under a temporary name beside it (`<name>.<process>-<n>.part`,
     // created exclusively, so two runs at once never share one) and put in
     // the place of the file of its name by its close, once whole: the
-    // `.sift` and the `.list`, which a cut copy would pass for complete. A
-    // run that does not get so far, for whatever reason, deletes the
-    // temporary file and leaves an earlier file of the name as it was.
-    // Where a replacement would lose what writing in place keeps (a device
-    // or pipe of that name, a read-only file, other hard links, an owner
-    // the new file cannot have, a folder that takes no new file:
-    // platform::open_replacement), the file is written in place, and
-    // deleted when the run does not finish it.
+    // `.sift` and the `.list`, which a cut copy would pass for complete, and
+    // the workbench's report, which two runs at once would mix (its clean-up
+    // closes it, checked, however the run ends). A run that does not get so
+    // far, for whatever reason, deletes the temporary file and leaves an
+    // earlier file of the name as it was. Where a replacement would lose
+    // what writing in place keeps (a device or pipe of that name, a
+    // read-only file, other hard links, an owner the new file cannot have,
+    // a folder that takes no new file: platform::open_replacement), the
+    // file is written in place, and deleted when the run does not finish it.
     whole,
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "platform/number_format.h"
+#include "platform/platform.h"
 #include "workbench/workbench.h"
 
 HWND results_window = nullptr;
@@ -89,7 +90,8 @@ LRESULT on_command(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 void open_results_window(const char* suffix) {
     close_results_window();
     results_file_name = platform::format_text("%s.%s", located_stem, suffix);
-    results_stream = std::fopen(results_file_name.c_str(), "r");
+    // A name that Windows opens as a device is refused like a missing file.
+    results_stream = platform::open_file(results_file_name.c_str(), "r");
     if (!results_stream) {
         show_error_box(ERROR_BOX_CANNOT_OPEN, located_stem);
         return;

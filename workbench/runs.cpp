@@ -7,12 +7,14 @@
 // report file, points the run context at the workbench (report file,
 // "Fatal Error" box, status bar, stop flag, case counter) and does the
 // console program's work (workbench/logic/run_bodies.cpp). Every way out of
-// it, a RunEnd included, passes through clean_up_run and then finish_run,
-// which restores the commands and, unless the user stopped the run or no
-// report was written, sends the review command so that the user-interface
-// thread opens the results viewer while the run waits. A report that could
-// not be written whole is deleted by the clean-up, and its box stands in
-// for the viewer.
+// it, a RunEnd included, passes through clean_up_run, which puts the report
+// in place (it is written under a temporary name until then), and then
+// finish_run, which restores the commands and, unless the user stopped the
+// run or no report was written, sends the review command so that the
+// user-interface thread opens the results viewer on the report in place
+// while the run waits. A report that could not be written whole is deleted
+// by the clean-up, an earlier one staying, and its box stands in for the
+// viewer.
 //
 // The two threads share no lock. The run thread reaches the windows only by
 // SendMessageA, PostMessageA, EnableMenuItem and InvalidateRect; the
@@ -85,7 +87,7 @@ void run(RunKind kind, std::uintptr_t number) {
         opened = open_report_file(check ? ".quor" : ".newquor");
     } catch (const RunEnd&) {
         // Memory ran out while the report was opened: the allocation box
-        // has been shown, and no report exists.
+        // has been shown, and no report was created (an earlier one stays).
         finish_run(false, number);
         return;
     }
@@ -100,14 +102,15 @@ void run(RunKind kind, std::uintptr_t number) {
     } catch (...) {
         // A fatal message, the error limit, `.names` diagnostics, a Stop or
         // memory that ran out (the allocation box, through the run
-        // context's notice): the report holds what was written.
+        // context's notice): the clean-up puts what was written in place.
         (void)run_end_status();
     }
     clean_up_run();
     if (report_write_failed) {
-        // The report lost lines (a full disk): clean_up_run deleted it, and
-        // the box of a report that cannot be written stands in for the
-        // viewer, as when it cannot be created.
+        // The report lost lines (a full disk): clean_up_run deleted it,
+        // leaving an earlier report as it was, and the box of a report that
+        // cannot be written stands in for the viewer, as when it cannot be
+        // created.
         show_error_box(ERROR_BOX_UNABLE_TO_OPEN, full_file_name(report_file.path()).c_str());
         finish_run(false, number);
         return;

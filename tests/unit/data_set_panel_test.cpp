@@ -35,6 +35,37 @@ TEST(DataSetPanel, PresentFilesAreThoseThatOpen) {
     for (int i = 0; i < DATA_SET_FILE_COUNT; i++) std::remove(data_set_file_name(stem.c_str(), i).c_str());
 }
 
+// A located stem that Windows opens as a device: there its files count as
+// absent (the platform's open refuses them; opened, NUL would read as an
+// empty file and COM1 could hang the user-interface thread on a serial
+// port), so no command that needs them is enabled and no report is shown.
+// On Linux the names are ordinary, and files of them are present.
+TEST(DataSetPanel, DeviceStemCountsAsAbsentOnWindows) {
+    const std::filesystem::path folder = unique_temp_path("quorvex_panel_device");
+    std::filesystem::create_directories(folder);
+#ifdef _WIN32
+    const bool devices = true;  // no file can have these names
+#else
+    const bool devices = false;
+#endif
+    for (const char* name : {"nul", "NUL"}) {
+        SCOPED_TRACE(name);
+        const std::string stem = (folder / name).string();
+        if (!devices) {
+            for (int i = 0; i < DATA_SET_FILE_COUNT; i++) {
+                std::FILE* f = std::fopen(data_set_file_name(stem.c_str(), i).c_str(), "w");
+                ASSERT_NE(f, nullptr);
+                std::fclose(f);
+            }
+        }
+        std::uint8_t present[DATA_SET_FILE_COUNT];
+        test_files_of_stem(stem.c_str(), present);
+        for (int i = 0; i < DATA_SET_FILE_COUNT; i++) EXPECT_EQ(present[i], devices ? 0 : 1) << i;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
 TEST(DataSetPanel, StemOfTitle) {
     EXPECT_EQ(stem_of_title("iris.data"), "iris");
     EXPECT_EQ(stem_of_title("my data.data"), "my data");

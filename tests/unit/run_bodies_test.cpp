@@ -115,10 +115,12 @@ struct RunSide final : ProgressSink {
     int stop_at_phase = -1;   // Stop once this phase begins
     int stop_at_case = -1;    // Stop once the counter shows this case
     bool stop = false;
+    std::function<void(int)> at_phase;  // called as each phase begins
 
     void set_phase(int phase) override {
         phases.push_back(phase);
         if (phase == stop_at_phase) stop = true;
+        if (at_phase) at_phase(phase);
     }
     void report(int) override {}
 };
@@ -186,6 +188,7 @@ protected:
         clean_up_run();
         run_context = RunContext{};
         EXPECT_FALSE(report_file.is_open());
+        EXPECT_EQ(part_files(), 0) << "every end of a run puts its report in place";
         return masked(read_file(run_stem + (check ? ".quor" : ".newquor")));
     }
     std::string check_run(const std::string& run_stem, RunSide& side) { return run(run_stem, side, true); }
@@ -383,21 +386,28 @@ TEST_F(RunBodies, InspectionRunWritesTheConsoleReportWithItsOwnOptionLog) {
 // Runs that end every way, one after another in one process: each good run
 // gives the first one's report and analysis, and each run leaves nothing
 // allocated behind it.
+// A data set whose `.names` has diagnostics, one that its .data cases take
+// to the error limit in mid-file (eleven bad ages in the first lines, then
+// good's cases), each beside an earlier analysis or none.
+std::string bad_names_data_set(const std::string& s) {
+    write_file(s + ".names", "stay.\nstay: continuous.\nward: general surgery.\nage: continous.\n");
+    write_file(s + ".data", "1\n");
+    write_file(s + ".sift", "an earlier analysis\n");
+    return s;
+}
+
+std::string error_limit_data_set(const std::string& s, const std::string& good) {
+    fs::copy_file(good + ".names", s + ".names");
+    std::string bad;
+    for (int i = 0; i < 11; i++) bad += "P9" + std::to_string(i) + ",old,F,general,2025/05/16,36.4,4\n";
+    write_file(s + ".data", bad + read_file(good + ".data"));
+    return s;
+}
+
 TEST_F(RunBodies, ManyRunsInOneProcessBehaveAsManyProcesses) {
     const std::string good = stem("hospital");
-    const std::string bad_names = stem("badnames");
-    write_file(bad_names + ".names", "stay.\nstay: continuous.\nward: general surgery.\nage: continous.\n");
-    write_file(bad_names + ".data", "1\n");
-    write_file(bad_names + ".sift", "an earlier analysis\n");
-    const std::string limit = stem("limit");
-    fs::copy_file(good + ".names", limit + ".names");
-    {
-        std::string data = read_file(good + ".data");
-        // Eleven bad ages in the first lines: the error limit, in mid-file.
-        std::string bad;
-        for (int i = 0; i < 11; i++) bad += "P9" + std::to_string(i) + ",old,F,general,2025/05/16,36.4,4\n";
-        write_file(limit + ".data", bad + data);
-    }
+    const std::string bad_names = bad_names_data_set(stem("badnames"));
+    const std::string limit = error_limit_data_set(stem("limit"), good);
 
     RunSide first_side;
     const std::string first = check_run(good, first_side);
@@ -478,9 +488,65 @@ TEST_F(RunBodies, ManyRunsInOneProcessBehaveAsManyProcesses) {
     }
 }
 
+// The report is written under a temporary name and takes its own only when
+// the run ends, however it ends: while the run goes on the earlier report
+// keeps its bytes, and afterwards the run's own text is in place, a
+// stopped run's partial one included (Review Output opens it), with no
+// temporary file left (the run helper checks that).
+TEST_F(RunBodies, ReportTakesItsPlaceWhenTheRunEndsHoweverItEnds) {
+    const std::string good = stem("hospital");
+    const std::string bad_names = bad_names_data_set(stem("badnames"));
+    const std::string limit = error_limit_data_set(stem("limit"), good);
+    RunSide first_side;
+    check_run(good, first_side);
+    fs::copy_file(good + ".data", good + ".cases");
+    struct Case {
+        const char* end;
+        std::string run_stem;
+        bool check;
+        int stop_at_phase;
+        const char* holds;       // the report's text holds this
+        const char* holds_not;   // and not this: it stops before it
+    } cases[] = {
+        {"completed check", good, true, -1, "possible anomalies identified", "***"},
+        {"diagnostics in .names", bad_names, true, -1, "*** line 3 of `", "Read "},
+        {"error limit", limit, true, -1, "\nError limit exceeded\n", "possible anomalies identified"},
+        {"Stop in the Checking phase", good, true, PHASE_CHECKING, "Read 400 cases",
+         "possible anomalies identified"},
+        {"completed inspection", good, false, -1, "possible anomalies identified", "***"},
+        {"Stop among the inspection's records", good, false, PHASE_CHECKING, "Read 400 cases",
+         "possible anomalies identified"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        const std::string report_name = c.run_stem + (c.check ? ".quor" : ".newquor");
+        const std::string earlier = "an earlier report\n";
+        write_file(report_name, earlier);
+        std::vector<std::string> during;  // the report's name at each phase of the run
+        RunSide side;
+        side.stop_at_phase = c.stop_at_phase;
+        side.at_phase = [&](int) { during.push_back(read_file(report_name)); };
+        int parts_when_opened = -1;
+        const std::string report =
+            run(c.run_stem, side, c.check, [&] { parts_when_opened = part_files(); });
+        EXPECT_EQ(parts_when_opened, 1) << "the report's temporary file, beside the earlier report";
+        // Through "Cleaning up" the name holds the earlier report; at the
+        // last phase (none) the run's own.
+        ASSERT_GE(during.size(), 2u);
+        for (std::size_t i = 0; i + 1 < during.size(); i++) EXPECT_EQ(during[i], earlier) << i;
+        EXPECT_EQ(masked(during.back()), report);
+        EXPECT_EQ(report.rfind("\nQuorvex", 0), 0u) << report;
+        EXPECT_NE(report.find(c.holds), std::string::npos) << report;
+        EXPECT_EQ(report.find(c.holds_not), std::string::npos) << report;
+        EXPECT_EQ(report.find(earlier), std::string::npos) << report;
+        expect_released();
+    }
+}
+
 // A report whose writing fails (a full disk) is never shown as complete:
-// the run ends as after a fatal message, the report is deleted and the run
-// thread shows the box of a report that cannot be written. The disk fills
+// the run ends as after a fatal message, what it wrote is deleted, the
+// earlier report stays, and the run thread shows the box of a report that
+// cannot be written. The disk fills
 // at the first write, during the preliminaries (with the analysis open:
 // it goes, and the earlier one stays), or only at the report's last flush
 // (the analysis is whole and in place).
@@ -521,7 +587,7 @@ TEST_F(RunBodies, ReportThatCannotBeWrittenEndsTheRunAndGoes) {
             run_context.output = full;
         });
         EXPECT_TRUE(report_write_failed);
-        EXPECT_FALSE(fs::exists(s + ".quor"));
+        EXPECT_EQ(read_file(s + ".quor"), report) << "the earlier report stays";
         // Only a check that got past its analysis's close replaced it.
         const bool after_close = c.buffered > preliminaries + 1;
         EXPECT_EQ(read_file(s + ".sift"), after_close ? sift : "earlier " + sift);
@@ -531,9 +597,8 @@ TEST_F(RunBodies, ReportThatCannotBeWrittenEndsTheRunAndGoes) {
 
     // The next run starts afresh and writes its report.
     RunSide again_side;
-    check_run(s, again_side);
+    EXPECT_EQ(check_run(s, again_side), masked(report));
     EXPECT_FALSE(report_write_failed);
-    EXPECT_TRUE(fs::exists(s + ".quor"));
 }
 
 TEST_F(RunBodies, ReportFileThatCannotBeCreated) {

@@ -2,9 +2,11 @@
 // check's and an inspection's report against the console programs'
 // standard output for the same options, a corrupt analysis, ten runs in a
 // row with the same results, more conditions than the console allows, a fatal
-// `.names` diagnostic, a report file that cannot be created, the greyed
-// commands and Stop in the Checking phase, and closing the main window
-// during a run.
+// `.names` diagnostic, a report file that cannot be created, two workbenches
+// checking one data set at once, the greyed commands and Stop in the
+// Checking phase, and closing the main window during a run. The report of
+// a run takes its name only when the run ends: until then an earlier
+// report keeps its bytes beside the run's temporary file.
 //
 // Usage: runs_driver <workbench.exe> <scratch folder> <screenshot folder>
 // (folders as Wine sees them; a Linux path "/x/y" is taken as "Z:\x\y").
@@ -13,6 +15,7 @@
 // only when all passed.
 #include <windows.h>
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <initializer_list>
@@ -44,16 +47,43 @@ std::string shots;
 std::string quorvex;           // the console checker beside the driver
 std::string quorvex_inspect;   // and the console inspector
 std::string examples;  // the source tree's examples folder
+std::string wb_exe;    // the workbench, for a second one
 
 bool exists(const std::string& name) { return GetFileAttributesA(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-// A temporary file of a whole output (<name>.<process>-<n>.part) in folder.
-bool temporary_left(const std::string& folder) {
+// The temporary files of whole outputs (<name>.<process>-<n>.part) in
+// folder whose names begin with prefix (any: "").
+int temporaries(const std::string& folder, const std::string& prefix = "") {
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*.part").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    HANDLE search = FindFirstFileA((folder + "\\" + prefix + "*.part").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do n++;
+    while (FindNextFileA(search, &found));
     FindClose(search);
-    return true;
+    return n;
+}
+
+bool temporary_left(const std::string& folder) { return temporaries(folder) > 0; }
+
+// Suspends or resumes every thread of process pid; the number of threads
+// it reached. A suspended workbench holds its run where it is, however
+// long another one takes, so that two runs overlap for certain.
+int suspend_threads(DWORD pid, bool suspend) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    int n = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+        if (entry.th32OwnerProcessID != pid) continue;
+        HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
+        if (!thread) continue;
+        if ((suspend ? SuspendThread(thread) : ResumeThread(thread)) != static_cast<DWORD>(-1)) n++;
+        CloseHandle(thread);
+    }
+    CloseHandle(snapshot);
+    return n;
 }
 
 // A folder of the scratch folder holding copies of the example data set.
@@ -105,11 +135,11 @@ std::string run_console(const std::string& folder, const std::string& arguments,
     return read_file(out_name);
 }
 
-void command(int id) { PostMessageA(wb.main, WM_COMMAND, id, 0); }
+void command(int id, const Workbench& w = wb) { PostMessageA(w.main, WM_COMMAND, id, 0); }
 
-void sync_with_workbench() {
+void sync_with_workbench(const Workbench& w = wb) {
     DWORD_PTR r = 0;
-    SendMessageTimeoutA(wb.main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+    SendMessageTimeoutA(w.main, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
 }
 
 std::string enabled_pattern() {
@@ -123,46 +153,46 @@ void expect_pattern(const std::string& expected, const std::string& when) {
     check(enabled_pattern() == expected, "toolbar " + expected + " " + when, "got " + enabled_pattern());
 }
 
-std::string status(int part) { return status_text(wb.process.hProcess, wb.status, part); }
+std::string status(int part, const Workbench& w = wb) { return status_text(w.process.hProcess, w.status, part); }
 
-HWND open_dialog(int id, const char* caption) {
-    command(id);
-    return wait_top_window(wb.pid(), "#32770", caption);
+HWND open_dialog(int id, const char* caption, const Workbench& w = wb) {
+    command(id, w);
+    return wait_top_window(w.pid(), "#32770", caption);
 }
 
-void locate(const std::string& full_name) {
-    HWND d = open_dialog(CMD_LOCATE, "Open");
+void locate(const std::string& full_name, const Workbench& w = wb) {
+    HWND d = open_dialog(CMD_LOCATE, "Open", w);
     check(d != nullptr, "Locate Data shows the open-file dialog");
     if (!d) return;
     HWND name = file_name_field(d);
     SendMessageA(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(full_name.c_str()));
     PostMessageA(d, WM_COMMAND, IDOK, 0);
     check(wait_gone(d), "open-file dialog closes");
-    sync_with_workbench();
+    sync_with_workbench(w);
 }
 
 // The run's end: the commands restored and the progress bar removed.
-bool wait_run_end(DWORD ms = 30000) {
-    sync_with_workbench();
+bool wait_run_end(DWORD ms = 30000, const Workbench& w = wb) {
+    sync_with_workbench(w);
     return wait_until(
-        [] {
-            return SendMessageA(wb.toolbar, TB_ISBUTTONENABLED, CMD_LOCATE, 0) != 0 &&
-                   !FindWindowExA(wb.main, nullptr, PROGRESS_CLASSA, nullptr);
+        [&w] {
+            return SendMessageA(w.toolbar, TB_ISBUTTONENABLED, CMD_LOCATE, 0) != 0 &&
+                   !FindWindowExA(w.main, nullptr, PROGRESS_CLASSA, nullptr);
         },
         ms);
 }
 
 // Check Data with the settings file as it stands, confirmed at once.
-bool start_check() {
-    HWND d = open_dialog(CMD_CHECK, "Data Checking Options");
+bool start_check(const Workbench& w = wb) {
+    HWND d = open_dialog(CMD_CHECK, "Data Checking Options", w);
     if (!d) return false;
     PostMessageA(d, WM_COMMAND, IDOK, 0);
     return wait_gone(d);
 }
 
 // A completed run opens the viewer on its report; closes it.
-bool close_viewer_of(const std::string& stem) {
-    HWND viewer = wait_top_window(wb.pid(), "ResWindow", (" Results for " + stem).c_str());
+bool close_viewer_of(const std::string& stem, const Workbench& w = wb) {
+    HWND viewer = wait_top_window(w.pid(), "ResWindow", (" Results for " + stem).c_str());
     if (!viewer) return false;
     PostMessageA(viewer, WM_CLOSE, 0, 0);
     return wait_gone(viewer);
@@ -174,9 +204,10 @@ bool no_viewer_appears() {
 
 // A data set whose check takes long enough to be stopped in its Checking
 // phase: 40000 cases of six related continuous attributes and two lists,
-// from a fixed linear congruential sequence.
-std::string big_folder() {
-    const std::string folder = scratch + "\\big";
+// from a fixed linear congruential sequence, in the scratch folder's
+// folder of that name.
+std::string big_folder(const char* name = "big") {
+    const std::string folder = scratch + "\\" + name;
     CreateDirectoryA(folder.c_str(), nullptr);
     write_file(folder + "\\big.names",
                "x1.\nx1: continuous.\nx2: continuous.\nx3: continuous.\nx4: continuous.\nx5: continuous.\n"
@@ -361,15 +392,19 @@ void fatal_names() {
     write_file(folder + "\\bad.names", "stay.\nstay: continuous.\nward: general surgery.\n");
     write_file(folder + "\\bad.data", "1,x\n");
     write_file(folder + "\\bad.sift", "an earlier analysis\n");
+    write_file(folder + "\\bad.quor", "an earlier report\n");
     locate(folder + "\\bad.data");
     check(start_check(), "Check Data on a data set with a bad .names line");
     check(wait_run_end(), "the run ends cleanly");
     check(close_viewer_of("bad"), "the viewer opens on the diagnostics");
+    // The run ended by its diagnostics: its report is in place all the same.
     const std::string report = masked(read_file(folder + "\\bad.quor"));
     check(report.find("\n*** line 3 of `bad.names': attribute `ward' has only one value `general surgery'\n") !=
                   std::string::npos &&
-              report.find("Read ") == std::string::npos && report.find("Time:") == std::string::npos,
-          "bad.quor holds the diagnostic and nothing after it", report);
+              report.find("Read ") == std::string::npos && report.find("Time:") == std::string::npos &&
+              report.find("an earlier report") == std::string::npos,
+          "bad.quor, in place of the earlier report, holds the diagnostic and nothing after it", report);
+    check(!temporary_left(folder), "no temporary file is left");
     check(read_file(folder + "\\bad.sift") == "an earlier analysis\n", "the earlier .sift is untouched");
     expect_pattern("YYYNNN", "after the failed check");
 }
@@ -389,12 +424,12 @@ void report_not_created() {
     check(!exists(folder + "\\hospital.sift"), "nothing is checked");
 }
 
-// Stop once the status bar shows the Checking phase.
-bool stop_when_checking() {
+// Waits until the status bar shows the Checking phase.
+bool wait_for_checking(const Workbench& w = wb) {
     std::string seen;
     const bool checking = wait_until(
         [&] {
-            seen = status(0);
+            seen = status(0, w);
             return seen.rfind("Checking", 0) == 0;
         },
         BIG_RUN_MS);
@@ -402,13 +437,88 @@ bool stop_when_checking() {
     return checking;
 }
 
+// Two workbenches check one data set at once and leave one run's report
+// whole. The first (Maximum outputs 1) is held in its Checking phase, its
+// report under a temporary name, while the second (all outputs) checks the
+// data set from start to end; then the first goes on and ends last. Written
+// in place, the first run's text would land on the second's, whose longer
+// tail would stay; as whole files, each report is exactly one run's: the
+// second's once it has ended, then the first's.
+void two_runs_at_once() {
+    const std::string folder = big_folder("two");
+    const std::string console_folder = big_folder("two-console");
+    std::string first_console = masked(run_console(console_folder, "-f big -n 1"));
+    std::string second_console = masked(run_console(console_folder, "-f big"));
+    const std::string first_log = "\n    Options:\n\tApplication `big'\n\tShow up to 1 possible anomalies\n";
+    const std::string second_log = "\n    Options:\n\tApplication `big'\n";
+    const std::size_t first_at = first_console.find(first_log);
+    const std::size_t second_at = second_console.find(second_log);
+    check(first_at != std::string::npos && second_at != std::string::npos, "the console's option logs as expected",
+          first_console.substr(0, 300) + "|" + second_console.substr(0, 300));
+    if (first_at == std::string::npos || second_at == std::string::npos) return;
+    first_console.replace(first_at, first_log.size(), "\n    Options:\n\tShow up to 1 possible anomalies\n");
+    second_console.erase(second_at, second_log.size());
+    check(first_console.size() < second_console.size(), "the second run's report is the longer");
+
+    Workbench other;
+    other.main = start_workbench(wb_exe, scratch, &other.process);
+    if (!other.main) return;
+    other.toolbar = GetDlgItem(other.main, 1);
+    other.status = GetDlgItem(other.main, 2);
+    const std::string quor = folder + "\\big.quor";
+    write_file(quor, "an earlier report\n");
+    locate(folder + "\\big.data");
+    locate(folder + "\\big.data", other);
+    write_file(folder + "\\big.qset", "50 4 1 1 0\n");
+    check(start_check(), "Check Data with Maximum outputs 1 in the first workbench");
+    if (wait_for_checking()) {
+        // Held at once, while it still checks; the second's dialog reads
+        // the settings file as it opens.
+        const bool held = suspend_threads(wb.pid(), true) > 0;
+        check(held, "the first workbench is held in its Checking phase");
+        write_file(folder + "\\big.qset", "50 4 0 1 0\n");
+        HWND d = open_dialog(CMD_CHECK, "Data Checking Options", other);
+        check(d != nullptr, "the second workbench's check dialog opens");
+        check(read_file(quor) == "an earlier report\n" && temporaries(folder, "big.quor.") == 1,
+              "the earlier report is in place, the first run's report being written beside it");
+        if (d) PostMessageA(d, WM_COMMAND, IDOK, 0);
+        check(d && wait_gone(d) && wait_run_end(BIG_RUN_MS, other), "the second workbench's check runs to its end");
+        // Its viewer stays open until the first goes on: closing it could
+        // hand the activation to the held process.
+        check(wait_top_window(other.pid(), "ResWindow", " Results for big") != nullptr,
+              "it opens the viewer on its report");
+        check(masked(read_file(quor)) == second_console, "big.quor is the second run's report, whole",
+              masked(read_file(quor)).substr(0, 400));
+        check(temporaries(folder, "big.quor.") == 1, "the first run's report is still beside it");
+        if (held) suspend_threads(wb.pid(), false);
+        check(wait_run_end(BIG_RUN_MS), "the first workbench's check goes on to its end");
+        check(close_viewer_of("big"), "it opens the viewer on its report");
+        check(masked(read_file(quor)) == first_console, "big.quor is then the first run's report, whole",
+              masked(read_file(quor)).substr(0, 400));
+        check(!temporary_left(folder), "no temporary file is left");
+        check(close_viewer_of("big", other), "the second workbench's viewer closes");
+    }
+    PostMessageA(other.main, WM_CLOSE, 0, 0);
+    check(WaitForSingleObject(other.process.hProcess, DEFAULT_WAIT_MS) == WAIT_OBJECT_0,
+          "the second workbench closes");
+    if (WaitForSingleObject(other.process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(other.process.hProcess, 1);
+    CloseHandle(other.process.hThread);
+    CloseHandle(other.process.hProcess);
+}
+
 void stop_in_checking() {
     const std::string folder = big_folder();
     locate(folder + "\\big.data");
     write_file(folder + "\\big.qset", "50 4 0 1 0\n");
     write_file(folder + "\\big.sift", "an earlier analysis\n");
+    write_file(folder + "\\big.quor", "an earlier report\n");
     check(start_check(), "Check Data on 40000 cases");
-    if (!stop_when_checking()) return;
+    if (!wait_for_checking()) return;
+    // The run writes its report under a temporary name of its own.
+    check(read_file(folder + "\\big.quor") == "an earlier report\n",
+          "during the check the earlier report keeps its bytes", read_file(folder + "\\big.quor"));
+    check(temporaries(folder, "big.quor.") == 1, "the check's report is being written beside it, as a .part",
+          std::to_string(temporaries(folder, "big.quor.")));
     // The commands greyed during a run do nothing when their messages
     // arrive: no second dialog, no second run, no viewer.
     for (int id : {CMD_CHECK, CMD_INSPECT, CMD_LOCATE, CMD_REVIEW, CMD_REVIEW_NEW}) {
@@ -424,19 +534,23 @@ void stop_in_checking() {
           "the .sift being written is deleted, the earlier one kept");
     const std::string report = read_file(folder + "\\big.quor");
     check(report.find("Read 40000 cases") != std::string::npos &&
-              report.find("possible anomalies identified") == std::string::npos,
-          "the partial report ends where the run stopped", report.substr(0, 300));
+              report.find("possible anomalies identified") == std::string::npos &&
+              report.find("an earlier report") == std::string::npos,
+          "the partial report, in place of the earlier one, ends where the run stopped", report.substr(0, 300));
     expect_pattern("YYYYNN", "after the stopped check (Review Output on, Inspect New Data on the earlier .sift)");
     check(status(0).empty() && status(2).empty(), "status parts 0 and 2 empty after the stop",
           status(0) + "|" + status(2));
+    command(CMD_REVIEW);
+    check(close_viewer_of("big"), "Review Output opens the partial report");
 }
 
 // Closing the main window during a run stops it; the program ends once the
 // run has cleaned up.
 void close_during_run() {
     const std::string folder = scratch + "\\big";
+    write_file(folder + "\\big.quor", "an earlier report\n");
     check(start_check(), "Check Data on 40000 cases again");
-    if (!stop_when_checking()) return;
+    if (!wait_for_checking()) return;
     PostMessageA(wb.main, WM_CLOSE, 0, 0);
     check(WaitForSingleObject(wb.process.hProcess, BIG_RUN_MS) == WAIT_OBJECT_0,
           "closing the main window during a run ends the program");
@@ -446,7 +560,8 @@ void close_during_run() {
     check(read_file(folder + "\\big.sift") == "an earlier analysis\n" && !temporary_left(folder),
           "the run was cleaned up first: no partial .sift left, the earlier one kept");
     const std::string report = read_file(folder + "\\big.quor");
-    check(report.find("Read 40000 cases") != std::string::npos, "its report was closed, as far as it got");
+    check(report.find("Read 40000 cases") != std::string::npos && report.find("an earlier report") == std::string::npos,
+          "its report was closed, as far as it got, and put in place");
 }
 
 }  // namespace
@@ -457,6 +572,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string exe = windows_path(argv[1]);
+    wb_exe = exe;
     scratch = windows_path(argv[2]);
     shots = windows_path(argv[3]);
     examples = windows_path(QUORVEX_SOURCE_DIR "/examples");
@@ -480,6 +596,7 @@ int main(int argc, char** argv) {
         conditions_beyond_console();
         fatal_names();
         report_not_created();
+        two_runs_at_once();
         stop_in_checking();
         close_during_run();
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/number_format.h"
+#include "platform/platform.h"
 #include "workbench/logic/workbench_logic.h"
 
 const std::array<DataSetFile, DATA_SET_FILE_COUNT> data_set_files = {{
@@ -25,8 +26,11 @@ std::string panel_line_text(const char* stem, int file) {
 }
 
 void test_files_of_stem(const char* stem, std::uint8_t present[DATA_SET_FILE_COUNT]) {
+    // The platform's open: on Windows it refuses a name that opens a device
+    // (a located stem COM1 would open the serial port on the user-interface
+    // thread), so such a file counts as absent.
     for (int i = 0; i < DATA_SET_FILE_COUNT; i++) {
-        std::FILE* f = std::fopen(data_set_file_name(stem, i).c_str(), "r");
+        std::FILE* f = platform::open_file(data_set_file_name(stem, i).c_str(), "r");
         present[i] = f ? 1 : 0;
         if (f) std::fclose(f);
     }

@@ -13,9 +13,17 @@
 //   clean_up_run()                          report closed, every table freed
 //   finish_run                              the window side: commands, viewer
 //
-// A report whose writing failed (a full disk) ends the run as a fatal
-// message does; clean_up_run then deletes the report, and the run thread
-// shows the box of a report that cannot be written in place of the viewer.
+// The report is a whole file: written under a temporary name beside it
+// and put in its place by clean_up_run, the one end of every run (finished,
+// a fatal message, the error limit, a Stop, memory that ran out), so an
+// earlier report stays while a run goes on, two runs at once leave one
+// run's report whole, and a stopped run's partial report is in place for
+// Review Output. A workbench ended by force leaves its temporary file and
+// the earlier report. A report whose writing failed (a full disk) ends the
+// run as a fatal message does; it must not pass for a complete one, so
+// clean_up_run deletes its temporary file (the earlier report stays), and
+// the run thread shows the box of a report that cannot be written in place
+// of the viewer.
 #include <string>
 
 #include "run/run.h"
@@ -39,8 +47,7 @@ std::string option_log(bool check) {
 
 bool open_report_file(const char* suffix) {
     report_write_failed = 0;
-    // Kept however the run ends: it holds what the run wrote.
-    if (!report_file.open(suffix, "w", OutputKind::in_place)) return false;
+    if (!report_file.open(suffix, "w", OutputKind::whole)) return false;
     run_context.output = report_file.stream();
     run_context.output_failed = note_report_write_failure;
     return true;
@@ -75,8 +82,10 @@ void clean_up_run() {
     report_progress(0);
     if (report_file.is_open()) {
         run_context.output = stdout;
-        // A report that lost lines would be shown as if complete: it goes,
-        // and the run thread tells the user instead of opening the viewer.
+        // However the run ended, what it wrote takes the report's name, so
+        // that the viewer opens it. A report that lost lines would be shown
+        // as if complete: it goes, the earlier one stays, and the run thread
+        // tells the user instead of opening the viewer.
         if (report_write_failed) report_file.discard();
         else if (!report_file.close_checked()) report_write_failed = 1;
     }

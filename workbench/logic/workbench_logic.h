@@ -75,7 +75,8 @@ constexpr const char* LONGEST_SUFFIX = ".newquor";
 std::string data_set_file_name(const char* stem, int file);
 // "%s  (%s.%s)": the description, then the name in parentheses.
 std::string panel_line_text(const char* stem, int file);
-// 1 for each file that opens for reading now, else 0.
+// 1 for each file that opens for reading now (platform::open_file, which
+// refuses a directory, and on Windows a device name), else 0.
 void test_files_of_stem(const char* stem, std::uint8_t present[DATA_SET_FILE_COUNT]);
 
 // The stem of a chosen data file's title (name and extension, no folder):
@@ -420,13 +421,15 @@ std::vector<int> page_first_lines(int line_count, int lines_per_page);
 // output, whose writes the run context checks.
 extern OutputFile report_file;
 // A write, the flush or the close of the report failed in the latest run:
-// the run ended as after a fatal message, and clean_up_run deleted the
-// report. Cleared when a report file is opened.
+// the run ended as after a fatal message, and clean_up_run deleted what it
+// wrote, leaving an earlier report as it was. Cleared when a report file is
+// opened.
 extern std::uint8_t report_write_failed;
 // clean_up_run is in progress; a second entry returns at once.
 extern std::uint8_t cleanup_active;
 
-// Opens <file_stem><suffix> with mode "w" as report_file and makes its
+// Opens <file_stem><suffix> with mode "w" as report_file, a whole file
+// (written under its temporary name until clean_up_run), and makes its
 // stream the run's output, with note_report_write_failure as its failure
 // hook; false when it cannot be created (file_path names it).
 bool open_report_file(const char* suffix);
@@ -445,9 +448,10 @@ void check_run_body(double start_time);
 // report and the time line. The analysis file is only read: the clean-up
 // of an inspection never deletes it.
 void inspect_run_body(double start_time);
-// Closes the report file, checked, and releases every table of the run (an
-// analysis file still being written is deleted); a report whose writing
-// failed is deleted. The status bar goes through "Cleaning up" back to "".
+// Closes the report file, checked, which puts it in place however the run
+// ended, and releases every table of the run (an analysis file still being
+// written is deleted); a report whose writing failed is deleted and an
+// earlier one kept. The status bar goes through "Cleaning up" back to "".
 void clean_up_run();
 
 // The check dialog's options as the dialog shows them: outputs below 0 are
