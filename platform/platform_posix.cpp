@@ -266,8 +266,8 @@ ReplacementOpen open_replacement(const char* path, const char* mode, Replacement
         // Memory, the disk or the descriptors ran out, or every name was
         // taken: the run cannot go on writing. Any other refusal (a folder
         // this process may not create files in, a name too long) leaves
-        // the file itself to be written in place, whose open then fails or
-        // not as it did.
+        // the file to be written in place, where a writable file can still
+        // be written and the open of any other reports it.
         const int error = errno;
         if (error == ENOMEM || error == ENOSPC || error == EDQUOT || error == EMFILE || error == ENFILE ||
             error == EEXIST)

@@ -381,9 +381,10 @@ ReplacementOpen open_replacement(const char* path, const char* mode, Replacement
     HANDLE handle = create_temporary(replacement);
     if (handle == INVALID_HANDLE_VALUE) {
         // Memory, the disk or the handles ran out, or every name was taken:
-        // the run cannot go on writing. Any other refusal (a folder this process may not create
-        // files in, a name it cannot take) leaves the file itself to be
-        // written in place, whose open then fails or not as it did.
+        // the run cannot go on writing. Any other refusal (a folder this
+        // process may not create files in, a name it cannot take) leaves
+        // the file to be written in place, where a writable file can still
+        // be written and the open of any other reports it.
         const int error = errno_of(GetLastError());
         if (error != ENOMEM && error != ENOSPC && error != EMFILE && error != EEXIST) return ReplacementOpen::in_place;
         errno = error;
