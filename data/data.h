@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
 
 #include "data/run_context.h"
@@ -802,17 +803,35 @@ bool cases_released();
 // The five attribute tables with their names, value names and definitions.
 void free_attribute_tables();
 bool attribute_tables_released();
-// Releases everything read_names and read_cases allocated and puts the
-// counts and limits of this folder's tables back to their start values,
-// with the token reader's buffer, the error count, the timestamp base, the
-// last file name and the worker count, ready for the next data set in the
-// same process. Not reset: the option settings, the stem, and scratch that
-// its routine sets afresh at every use (the option scanner's position, the
-// definition compiler's buffers).
+
+// A global that a run leaves set and the next run must find at its start
+// value. Each owner keeps one table of its run globals, every entry made
+// from the global and its start value, and both the reset and the check
+// after it are made from that table (run/'s reset_run_state and
+// run_global_left_set), so a global is named once.
+struct RunGlobal {
+    const char* name;
+    void (*reset)();     // puts the global back to its start value
+    bool (*at_start)();  // the global holds its start value
+};
+
+// The entry of a number or a flag whose start value is start.
+template <auto& global, auto start> constexpr RunGlobal run_global(const char* name) {
+    return {name, [] { global = start; }, [] { return global == start; }};
+}
+
+// This folder's run globals: the counts and limits of its tables, the
+// token reader's buffer, the error count, the input line, the timestamp
+// base, the last file name and the worker count. Not among them: the
+// option settings, the stem, and scratch that its routine sets afresh at
+// every use (the option scanner's position, the definition compiler's
+// buffers).
+std::span<const RunGlobal> data_table_globals();
+// Releases everything read_names and read_cases allocated and puts this
+// folder's run globals back to their start values, ready for the next data
+// set in the same process: this folder's part of run/'s reset_run_state,
+// for the tests of this folder.
 void reset_data_tables();
-// The name of the first of those globals that is not at its start value,
-// or null.
-const char* data_tables_left_set();
 
 // ---------------------------------------------------------------------------
 // Dates, times and timestamps (dates.cpp)

@@ -221,14 +221,21 @@ void switch_analysis_file(const char* suffix, bool write) {
     else read_analysis_header(suffix);
 }
 
-void reset_analysis_suffix() {
-    analysis_suffix_text.clear();
-    analysis_file_suffix = "";
-}
+namespace {
 
-const char* analysis_suffix_left_set() {
-    return analysis_suffix_text.empty() && analysis_file_suffix[0] == '\0' ? nullptr : "analysis_file_suffix";
-}
+// Reset once the file is released: the suffix then names no file.
+constexpr RunGlobal header_globals[] = {
+    {"analysis_file_suffix",
+     [] {
+         analysis_suffix_text.clear();
+         analysis_file_suffix = "";
+     },
+     [] { return analysis_suffix_text.empty() && analysis_file_suffix[0] == '\0'; }},
+};
+
+}  // namespace
+
+std::span<const RunGlobal> analysis_header_globals() { return header_globals; }
 
 char* unquote_token(char* text) {
     const char* from = text + 1;
