@@ -595,6 +595,10 @@ char** create_value_list(int att, int slots, const char* first_name = "N/A");
 // has `slots` slots, when the code would not fit (by half, grown_capacity;
 // the slots added are zeroed).
 void append_value_name(int att, const char* name, int& slots);
+// Codes share a cell with other bits and are masked before use, so a list
+// holds no code past VALUE_CODE_MASK: one more would read as another value.
+constexpr int MAX_VALUE_CODE = static_cast<int>(VALUE_CODE_MASK);
+inline bool value_list_full(int att) { return max_att_val[att] >= MAX_VALUE_CODE; }
 
 // Slot 0 of a "discrete N" value table holds N + 1, the largest code the
 // attribute may reach, stored as an integer in the pointer slot.

@@ -479,8 +479,7 @@ void start_value_list(int a) {
 }
 
 void add_value_name(int a, const char* name) {
-    // Codes share a cell with other bits: they must fit the code mask.
-    if (max_att_val[a] >= static_cast<int>(VALUE_CODE_MASK)) refuse_analysis_entry("elts");
+    if (value_list_full(a)) refuse_analysis_entry("elts");
     append_value_name(a, name, reading.value_capacity);
 }
 
