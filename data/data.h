@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <span>
 #include <string>
 
 #include "data/run_context.h"
@@ -593,6 +594,10 @@ char** create_value_list(int att, int slots, const char* first_name = "N/A");
 // has `slots` slots, when the code would not fit (by half, grown_capacity;
 // the slots added are zeroed).
 void append_value_name(int att, const char* name, int& slots);
+// Codes share a cell with other bits and are masked before use, so a list
+// holds no code past VALUE_CODE_MASK: one more would read as another value.
+constexpr int MAX_VALUE_CODE = static_cast<int>(VALUE_CODE_MASK);
+inline bool value_list_full(int att) { return max_att_val[att] >= MAX_VALUE_CODE; }
 
 // Slot 0 of a "discrete N" value table holds N + 1, the largest code the
 // attribute may reach, stored as an integer in the pointer slot.
@@ -801,17 +806,35 @@ bool cases_released();
 // The five attribute tables with their names, value names and definitions.
 void free_attribute_tables();
 bool attribute_tables_released();
-// Releases everything read_names and read_cases allocated and puts the
-// counts and limits of this folder's tables back to their start values,
-// with the token reader's buffer, the error count, the timestamp base, the
-// last file name and the worker count, ready for the next data set in the
-// same process. Not reset: the option settings, the stem, and scratch that
-// its routine sets afresh at every use (the option scanner's position, the
-// definition compiler's buffers).
+
+// A global that a run leaves set and the next run must find at its start
+// value. Each owner keeps one table of its run globals, every entry made
+// from the global and its start value, and both the reset and the check
+// after it are made from that table (run/'s reset_run_state and
+// run_global_left_set), so a global is named once.
+struct RunGlobal {
+    const char* name;
+    void (*reset)();     // puts the global back to its start value
+    bool (*at_start)();  // the global holds its start value
+};
+
+// The entry of a number or a flag whose start value is start.
+template <auto& global, auto start> constexpr RunGlobal run_global(const char* name) {
+    return {name, [] { global = start; }, [] { return global == start; }};
+}
+
+// This folder's run globals: the counts and limits of its tables, the
+// token reader's buffer, the error count, the input line, the timestamp
+// base, the last file name and the worker count. Not among them: the
+// option settings, the stem, and scratch that its routine sets afresh at
+// every use (the option scanner's position, the definition compiler's
+// buffers).
+std::span<const RunGlobal> data_table_globals();
+// Releases everything read_names and read_cases allocated and puts this
+// folder's run globals back to their start values, ready for the next data
+// set in the same process: this folder's part of run/'s reset_run_state,
+// for the tests of this folder.
 void reset_data_tables();
-// The name of the first of those globals that is not at its start value,
-// or null.
-const char* data_tables_left_set();
 
 // ---------------------------------------------------------------------------
 // Dates, times and timestamps (dates.cpp)

@@ -32,9 +32,10 @@ namespace {
 // entries and grow by half, by at least as many; value lists start with it.
 constexpr int TABLE_STEP = 100;
 
-// The largest "discrete N": the largest code, N + 1, must survive the mask
-// that every discrete cell passes through.
-constexpr int MAX_DISCRETE_LIMIT = static_cast<int>(VALUE_CODE_MASK) - 1;
+// The most values of a discrete attribute, listed, on the first line or
+// "discrete N": codes 2 to MAX_VALUE_CODE, the largest that survives the
+// mask every discrete cell passes through.
+constexpr int MAX_VALUES = MAX_VALUE_CODE - 1;
 
 // The names of the first line, owned here until they become the value names
 // of the "class" attribute (or are dropped).
@@ -94,12 +95,18 @@ void read_value_list(std::FILE* file, int att, const char* first, char* token) {
         while (is_blank_char(static_cast<unsigned char>(*first))) first++;
     }
     append_value_name(att, first, capacity);
+    bool refused = false;  // values past the last code are read and dropped, with one message
     while (token_delimiter == ',') {
         if (!read_token(file, token, TOKEN_CAPACITY, ':')) {
             report_error(MessageCode::eof_in_attribute, att_name[att], "");
             break;
         }
-        append_value_name(att, token, capacity);
+        if (!value_list_full(att)) {
+            append_value_name(att, token, capacity);
+        } else if (!refused) {
+            report_error(MessageCode::too_many_values, att_name[att], MAX_VALUES);
+            refused = true;
+        }
     }
     // Two values have no order worth keeping.
     if ((special_status[att] & SSTAT_ORDERED) && max_att_val[att] <= 3) special_status[att] = 0;
@@ -110,7 +117,7 @@ void read_value_list(std::FILE* file, int att, const char* first, char* token) {
 void read_discrete_limit(int att, const char* rest) {
     special_status[att] = SSTAT_DISCRETE_N;
     int limit = platform::parse_long32(rest, nullptr);
-    if (limit < 2 || limit > MAX_DISCRETE_LIMIT) {
+    if (limit < 2 || limit > MAX_VALUES) {
         report_error(MessageCode::bad_discrete_count, att_name[att], "");
         limit = 0;  // the run ends after the file; no table is sized from a bad N
     }
@@ -177,7 +184,11 @@ void read_attribute_type(std::FILE* file) {
 void add_class_attribute(NameList& values) {
     add_attribute("class");
     const int att = max_att;
-    const int n = values.count();
+    int n = values.count();
+    if (n > MAX_VALUES) {
+        report_error(MessageCode::too_many_values, att_name[att], MAX_VALUES);
+        n = MAX_VALUES;  // the names past it stay with the list, which frees them
+    }
     char** table = create_value_list(att, n + 2);
     for (int i = 0; i < n; i++) {
         table[i + 2] = values.take(i);

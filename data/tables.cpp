@@ -247,45 +247,32 @@ bool attribute_run_tables_released() {
 
 namespace {
 
-// The data tables' counts and limits with their start values: the reset
-// puts each back, and the check after it names the first that is not.
-struct IntGlobal {
-    const char* name;
-    int* value;
-    int start;
-};
-const IntGlobal int_globals[] = {
-    {"max_att", &max_att, 0},
-    {"label_att", &label_att, 0},
-    {"target_att", &target_att, 0},
-    {"max_discr_val", &max_discr_val, 3},
-    {"attribute_list_mode", &attribute_list_mode, 0},
-    {"last_data_case", &last_data_case, -1},
-    {"case_record_cells", &case_record_cells, 0},
-    {"case_block_records", &case_block_records, 0},
-    {"label_pool_used", &label_pool_used, 0},
-    {"label_pool_capacity", &label_pool_capacity, 0},
-    {"max_label_length", &max_label_length, 0},
-    {"timestamp_base_day", &timestamp_base_day, 0},
-    {"error_count", &error_count, 0},
-    {"input_line_number", &input_line_number, 0},
-    {"worker_count", &worker_count, 1},
+constexpr RunGlobal data_globals[] = {
+    run_global<max_att, 0>("max_att"),
+    run_global<label_att, 0>("label_att"),
+    run_global<target_att, 0>("target_att"),
+    run_global<max_discr_val, 3>("max_discr_val"),
+    run_global<attribute_list_mode, 0>("attribute_list_mode"),
+    run_global<last_data_case, -1>("last_data_case"),
+    run_global<case_record_cells, 0>("case_record_cells"),
+    run_global<case_block_records, 0>("case_block_records"),
+    run_global<label_pool_used, 0>("label_pool_used"),
+    run_global<label_pool_capacity, 0>("label_pool_capacity"),
+    run_global<max_label_length, 0>("max_label_length"),
+    run_global<timestamp_base_day, 0>("timestamp_base_day"),
+    run_global<error_count, 0>("error_count"),
+    run_global<input_line_number, 0>("input_line_number"),
+    run_global<worker_count, 1>("worker_count"),
+    {"file_path", [] { file_path[0] = '\0'; }, [] { return file_path[0] == '\0'; }},
+    {"the token reader", reset_token_reader, token_reader_at_reset},
 };
 
 }  // namespace
 
+std::span<const RunGlobal> data_table_globals() { return data_globals; }
+
 void reset_data_tables() {
     free_cases();
     free_attribute_tables();
-    for (const IntGlobal& g : int_globals) *g.value = g.start;
-    file_path[0] = '\0';
-    reset_token_reader();
-}
-
-const char* data_tables_left_set() {
-    for (const IntGlobal& g : int_globals)
-        if (*g.value != g.start) return g.name;
-    if (file_path[0] != '\0') return "file_path";
-    if (!token_reader_at_reset()) return "the token reader";
-    return nullptr;
+    for (const RunGlobal& g : data_globals) g.reset();
 }

@@ -179,22 +179,18 @@ void release_subset_tree() {
 
 bool subset_tree_released() { return subset_tree_root == nullptr; }
 
-void reset_check_driver() {
-    min_subset_continuous = min_subset_discrete = 35;
-    low_tail_first = 0;
-    low_tail_last = -1;
-    high_tail_first = 0;
-    attribute_header_printed = 0;
-    sample_size = 0;
-}
+namespace {
 
-const char* check_driver_left_set() {
-    if (min_subset_continuous != 35) return "min_subset_continuous";
-    if (min_subset_discrete != 35) return "min_subset_discrete";
-    if (low_tail_first != 0) return "low_tail_first";
-    if (low_tail_last != -1) return "low_tail_last";
-    if (high_tail_first != 0) return "high_tail_first";
-    if (attribute_header_printed != 0) return "attribute_header_printed";
-    if (sample_size != 0) return "sample_size";
-    return nullptr;
-}
+constexpr RunGlobal driver_globals[] = {
+    run_global<min_subset_continuous, 35>("min_subset_continuous"),
+    run_global<min_subset_discrete, 35>("min_subset_discrete"),
+    run_global<low_tail_first, 0>("low_tail_first"),
+    run_global<low_tail_last, -1>("low_tail_last"),
+    run_global<high_tail_first, 0>("high_tail_first"),
+    run_global<attribute_header_printed, 0>("attribute_header_printed"),
+    run_global<sample_size, 0>("sample_size"),
+};
+
+}  // namespace
+
+std::span<const RunGlobal> check_driver_globals() { return driver_globals; }

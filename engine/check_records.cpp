@@ -12,12 +12,9 @@
 #include "engine/engine.h"
 
 std::uint8_t attribute_record_written = 0;
+int written_condition_depth = -1;
 
 namespace {
-
-// The file holds the conditions of depths 0..written_condition_depth of the
-// path being written; -1: none.
-int written_condition_depth = -1;
 
 // A thread's analysis text grows by half, by at least TEXT_STEP bytes, and
 // stops at the largest multiple of the step within the int range; a record
@@ -134,13 +131,13 @@ void write_subset_tree_records(SubsetNode* root) {
     write_subset_node_records(root, 0);
 }
 
-void reset_record_writer() {
-    attribute_record_written = 0;
-    written_condition_depth = -1;
-}
+namespace {
 
-const char* record_writer_left_set() {
-    if (attribute_record_written != 0) return "attribute_record_written";
-    if (written_condition_depth != -1) return "written_condition_depth";
-    return nullptr;
-}
+constexpr RunGlobal writer_globals[] = {
+    run_global<attribute_record_written, 0>("attribute_record_written"),
+    run_global<written_condition_depth, -1>("written_condition_depth"),
+};
+
+}  // namespace
+
+std::span<const RunGlobal> record_writer_globals() { return writer_globals; }

@@ -70,10 +70,9 @@ void check_cases();
 // A subset tree left by a check that ended inside an attribute.
 void release_subset_tree();
 bool subset_tree_released();
-// The driver's globals back to their start values; the name of the first
-// that is not at it, or null.
-void reset_check_driver();
-const char* check_driver_left_set();
+// The driver's run globals (data.h's RunGlobal): the minimum subset
+// sizes, the tails and the attribute's heading and sample size.
+std::span<const RunGlobal> check_driver_globals();
 
 // ---------------------------------------------------------------------------
 // Run set-up and random generator (run_setup.cpp)
@@ -558,6 +557,9 @@ bool anomaly_descriptions_released();
 // each after the path conditions the file does not hold yet.
 
 extern std::uint8_t attribute_record_written;
+// The file holds the conditions of depths 0..written_condition_depth of the
+// path being written; -1: none.
+extern int written_condition_depth;
 
 // Appends text to the thread's analysis text, growing it by half (by at
 // least 1000 bytes); a text that would pass 2147483000 bytes, the largest
@@ -569,7 +571,5 @@ void write_continuous_test_record(float mean, float sd, int n, float low_fractio
 void append_discrete_caveat_item(int att, const std::uint8_t* bits, PathContext* ctx);
 void append_continuous_caveat_item(int att, double low, double high, PathContext* ctx);
 void write_subset_tree_records(SubsetNode* root);
-// The record writer's globals back to their start values; the name of the
-// first that is not at it, or null.
-void reset_record_writer();
-const char* record_writer_left_set();
+// The record writer's run globals: its place in the tree being written.
+std::span<const RunGlobal> record_writer_globals();

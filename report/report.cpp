@@ -40,8 +40,7 @@ int own_code(int position, int att) { return value_code(cases[position][att]); }
 void print_anomalous_value(const AttValue* values, int att) {
     out_printf("%s = ", att_name[att]);
     const AttValue v = values[att];
-    // Code 0 (a missing value masked) has no name.
-    if (v == MISSING_VALUE_BITS || (is_discrete_att(att) && value_code(v) == 0)) out_text("?");
+    if (v == MISSING_VALUE_BITS) out_text("?");
     else if (v == NA_VALUE_BITS) out_text("N/A");
     else if (is_discrete_att(att)) out_text(att_value_name[att][value_code(v)]);
     else out_text(formatted(bits_to_float(v), att).c_str());

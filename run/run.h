@@ -62,20 +62,25 @@ void inspect_data_set(double start_time);
 
 // Frees everything a check or an inspection allocated, owner by owner in a
 // fixed order (the worker pool first); an analysis file still being written
-// is deleted (an earlier one stays), since the run did not reach its end. The console inspector's
-// end of run and the workbench's end of every run. Safe in any state, also
-// twice.
+// is deleted (an earlier one stays), since the run did not reach its end.
+// The console inspector's end of run and the workbench's end of every run.
+// Safe in any state, also twice. A step that leaves its tables held ends
+// the process, with a line on standard error naming it.
 void release_run_tables();
 // The name of the first release step whose tables are not all released, or
 // null when every one is.
 const char* unreleased_run_step();
-// release_run_tables, then every global that a run leaves set back to its
-// start value (the worker count, the last file name, the analysis file's
-// suffix, the counts and limits of the tables and the driver), so the next
-// run behaves as the first run of a fresh process would. The option
-// settings and the stem are a run's inputs and stay as they were set
-// (reset_option_settings puts them back); each check sets the worker count
-// again after the reset.
+// Puts every global of an owner's table back to its start value; one that
+// is not there afterwards ends the process, with a line on standard error
+// naming it.
+void reset_run_globals(std::span<const RunGlobal> globals);
+// release_run_tables, then reset_run_globals for every owner's run globals
+// (the worker count, the last file name, the analysis file's suffix, the
+// counts and limits of the tables, the driver and the record writer), so
+// the next run behaves as the first run of a fresh process would. The
+// option settings and the stem are a run's inputs and stay as they were
+// set (reset_option_settings puts them back); each check sets the worker
+// count again after the reset.
 void reset_run_state();
 // The name of the first of the globals that reset_run_state puts back that
 // is not at its start value, or null when all are.

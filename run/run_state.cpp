@@ -5,11 +5,17 @@
 // Each step is the release of one owner, which frees only its own tables
 // and leaves their pointers null, so every step is safe in any state and
 // twice; release_steps lists them in the order they run, each with the
-// owner's test that it holds nothing any more. After the release, each of
-// reset_steps puts the globals of one owner back to their start values;
-// the owner's check beside its reset names the first one that is not.
+// owner's test that it holds nothing any more. After the release, the
+// reset puts back the run globals of every owner in run_global_tables,
+// each owner's table giving both the reset of a global and the test that
+// it is at its start value.
+//
+// Both end with their check, which runs in every build: an owner that
+// still holds something, or a global off its start value, is a broken
+// invariant (run_state_broken).
 #include <array>
-#include <cassert>
+#include <cstdio>
+#include <cstdlib>
 
 #include "run/run.h"
 
@@ -38,23 +44,34 @@ constexpr auto release_steps = std::to_array<ReleaseStep>({
     {"attribute tables", free_attribute_tables, attribute_tables_released},
 });
 
-struct ResetStep {
-    void (*reset)();
-    const char* (*left_set)();
-};
-
-constexpr auto reset_steps = std::to_array<ResetStep>({
-    {reset_check_driver, check_driver_left_set},
-    {reset_record_writer, record_writer_left_set},
-    {reset_analysis_suffix, analysis_suffix_left_set},
-    {reset_data_tables, data_tables_left_set},
+constexpr auto run_global_tables = std::to_array<std::span<const RunGlobal> (*)()>({
+    check_driver_globals,
+    record_writer_globals,
+    analysis_header_globals,
+    data_table_globals,
 });
+
+const char* first_left_set(std::span<const RunGlobal> globals) {
+    for (const RunGlobal& g : globals)
+        if (!g.at_start()) return g.name;
+    return nullptr;
+}
+
+// The process ends: a later run would start from this one's leftovers, unseen.
+[[noreturn]] void run_state_broken(const char* what, const char* name) {
+    // What the run wrote to standard output is kept (the inspector's whole
+    // report); the line goes to standard error, which the console programs
+    // have.
+    std::fflush(stdout);
+    std::fprintf(stderr, "*** internal error: %s: %s\n", what, name);
+    std::abort();
+}
 
 }  // namespace
 
 void release_run_tables() {
     for (const ReleaseStep& step : release_steps) step.release();
-    assert(unreleased_run_step() == nullptr);
+    if (const char* step = unreleased_run_step()) run_state_broken("a release left tables held", step);
 }
 
 const char* unreleased_run_step() {
@@ -63,14 +80,18 @@ const char* unreleased_run_step() {
     return nullptr;
 }
 
+void reset_run_globals(std::span<const RunGlobal> globals) {
+    for (const RunGlobal& g : globals) g.reset();
+    if (const char* name = first_left_set(globals)) run_state_broken("a reset left a global set", name);
+}
+
 void reset_run_state() {
     release_run_tables();
-    for (const ResetStep& step : reset_steps) step.reset();
-    assert(run_global_left_set() == nullptr);
+    for (const auto globals : run_global_tables) reset_run_globals(globals());
 }
 
 const char* run_global_left_set() {
-    for (const ResetStep& step : reset_steps)
-        if (const char* name = step.left_set()) return name;
+    for (const auto globals : run_global_tables)
+        if (const char* name = first_left_set(globals())) return name;
     return nullptr;
 }

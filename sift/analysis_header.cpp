@@ -232,14 +232,21 @@ void switch_analysis_file(const char* suffix, bool write) {
     else read_analysis_header(suffix);
 }
 
-void reset_analysis_suffix() {
-    analysis_suffix_text.clear();
-    analysis_file_suffix = "";
-}
+namespace {
 
-const char* analysis_suffix_left_set() {
-    return analysis_suffix_text.empty() && analysis_file_suffix[0] == '\0' ? nullptr : "analysis_file_suffix";
-}
+// Reset once the file is released: the suffix then names no file.
+constexpr RunGlobal header_globals[] = {
+    {"analysis_file_suffix",
+     [] {
+         analysis_suffix_text.clear();
+         analysis_file_suffix = "";
+     },
+     [] { return analysis_suffix_text.empty() && analysis_file_suffix[0] == '\0'; }},
+};
+
+}  // namespace
+
+std::span<const RunGlobal> analysis_header_globals() { return header_globals; }
 
 char* unquote_token(char* text) {
     const char* from = text + 1;
@@ -483,8 +490,7 @@ void start_value_list(int a) {
 }
 
 void add_value_name(int a, const char* name) {
-    // Codes share a cell with other bits: they must fit the code mask.
-    if (max_att_val[a] >= static_cast<int>(VALUE_CODE_MASK)) refuse_analysis_entry("elts");
+    if (value_list_full(a)) refuse_analysis_entry("elts");
     append_value_name(a, name, reading.value_capacity);
 }
 

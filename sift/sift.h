@@ -80,11 +80,9 @@ void switch_analysis_file(const char* suffix, bool write);
 // header, leaving analysis_file just after the line feed that ends the
 // minabnorm entry. A malformed header is message 30 naming the entry.
 void read_analysis_header(const char* suffix);
-// analysis_file_suffix back to "" (no file switched to yet); for the reset
-// of a run, once the file is released. Its name while it is not "", else
-// null.
-void reset_analysis_suffix();
-const char* analysis_suffix_left_set();
+// The header's run globals (data.h's RunGlobal): analysis_file_suffix,
+// "" while no file has been switched to.
+std::span<const RunGlobal> analysis_header_globals();
 
 // The id entry, with its line feed, for a header written at local_now: the
 // release and a date whose year is the year of the check's timestamp base
