@@ -507,6 +507,22 @@ int held_jobs() {
     return n;
 }
 
+// The documents Wine's spooler holds: each is a file "<job>.SPL" in the
+// system's spool folder from the start of the document (StartDoc) until it
+// is sent (Wine 8 keeps the file of an abandoned one).
+std::vector<std::string> spooled_documents() {
+    char system[MAX_PATH] = "";
+    GetSystemDirectoryA(system, sizeof system);
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((std::string(system) + "\\spool\\PRINTERS\\*.SPL").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+}
+
 // The layout of the print server's queue, which is Wine's default printer.
 // Named, not asked for: in a Wine session only the first process that loads
 // the spooler library takes in the print server's printers, and that must
@@ -638,18 +654,29 @@ void print_while_closing(const std::string& report) {
 
 // Escape in the print box acts as Cancel: the box goes and the main window
 // is enabled at once, the page loop stops after its page and the document
-// is abandoned, none of it sent. The thread's messages are served after
-// every page, so Escape is pressed once a message sent during the pages
-// has been answered, with most of the long report still to print. The
-// viewer shows report, the long one left by the print before.
+// is abandoned, none of it sent. Escape is pressed once the spooler holds
+// the new document: StartDoc has then returned, so the abort procedure
+// that it calls first cannot take the Cancel (the document would then never
+// start, whatever the page loop did), and the page loop sees it and must
+// abandon the document (AbortDoc; EndDoc would send the pages so far).
+// Wine's spooler sends a document to the server within EndDoc, so once
+// Print works again, the page loop having returned, the server's spool
+// folder says whether anything was sent: no wait. (run-viewer counts the
+// server's documents once more after the workbench has ended.) The viewer
+// shows report, the long one left by the print before.
 void print_cancelled() {
     HWND viewer = open_viewer(CMD_REVIEW_NEW);
     if (!viewer) return check(false, "viewer opens to cancel a print");
     const int jobs = held_jobs();
+    const std::vector<std::string> before = spooled_documents();
     check(print_through_dialog(viewer), "Print of the long report again");
     HWND box = wait_top_window(wb.pid(), "#32770", "Printing results file", 20000);
     check(box != nullptr, "the print box shows");
     if (!box) return close_viewer(viewer);
+    std::vector<std::string> spooled;
+    const bool started = wait_until([&] { return (spooled = spooled_documents()).size() > before.size(); }, 60000);
+    check(started && IsWindowVisible(box), "the document starts: the spooler holds it while the box shows",
+          std::to_string(spooled.size()) + " spooled, " + std::to_string(before.size()) + " before");
     check(workbench_responds() && IsWindowVisible(box), "a message sent while pages are spooled is answered");
     PostMessageA(GetDlgItem(box, IDCANCEL), WM_KEYDOWN, VK_ESCAPE, 1);
     DWORD start = GetTickCount();
@@ -665,14 +692,12 @@ void print_cancelled() {
     }
     check(dialog != nullptr, "after Cancel the page loop ends and Print works again");
     std::printf("# the print ended %lu ms after Escape\n", GetTickCount() - start);
+    check(dialog && held_jobs() == jobs, "the cancelled document is abandoned, none of it sent",
+          std::to_string(held_jobs() - jobs) + " sent");
     if (dialog) {
         PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
         check(wait_gone(dialog), "the print dialog is cancelled");
     }
-    // A document sent reaches the server within this wait.
-    wait_until([&] { return held_jobs() != jobs; }, 3000);
-    check(held_jobs() == jobs, "the cancelled document is abandoned, none of it sent",
-          std::to_string(held_jobs() - jobs) + " sent");
     close_viewer(viewer);
 }
 
