@@ -183,26 +183,22 @@ struct Replaced {
 // link names, resolved) and replaced says what it is.
 bool find_replacement_target(const char* path, Replacement& replacement, Replaced& replaced) {
     struct stat status {};
-    if (lstat(path, &status) != 0) {
-        // No such file: the new one takes the name. Anything else (a folder
-        // that cannot be searched) is the in-place open's to report.
-        if (errno != ENOENT) return false;
-        if (std::strlen(path) >= sizeof replacement.target) return false;
-        std::strcpy(replacement.target, path);
-        return true;
-    }
-    if (S_ISLNK(status.st_mode)) {
+    const bool exists = lstat(path, &status) == 0;
+    // No such file: the new one takes the name. Anything else (a folder
+    // that cannot be searched) is the in-place open's to report.
+    if (!exists && errno != ENOENT) return false;
+    const char* target = path;
+    char resolved[PATH_MAX];
+    if (exists && S_ISLNK(status.st_mode)) {
         // A link that names nothing is written in place, which creates the
         // file it names.
-        if (stat(path, &status) != 0) return false;
-        char resolved[PATH_MAX];
-        if (!realpath(path, resolved) || std::strlen(resolved) >= sizeof replacement.target) return false;
-        std::strcpy(replacement.target, resolved);
-    } else {
-        if (std::strlen(path) >= sizeof replacement.target) return false;
-        std::strcpy(replacement.target, path);
+        if (stat(path, &status) != 0 || !realpath(path, resolved)) return false;
+        target = resolved;
     }
-    if (!S_ISREG(status.st_mode) || status.st_nlink > 1 || access(replacement.target, W_OK) != 0) return false;
+    if (std::strlen(target) >= sizeof replacement.target) return false;
+    std::strcpy(replacement.target, target);
+    if (!exists) return true;
+    if (!S_ISREG(status.st_mode) || status.st_nlink > 1 || access(target, W_OK) != 0) return false;
     replaced.exists = true;
     replaced.status = status;
     return true;

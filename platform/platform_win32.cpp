@@ -149,8 +149,10 @@ std::FILE* stream_of_handle(HANDLE handle, const char* mode, int access) {
     const int text_mode = std::strchr(mode, 'b') ? _O_BINARY : _O_TEXT;
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), access | text_mode);
     if (descriptor == -1) {
+        // The runtime's own errno (EMFILE: its descriptors ran out).
+        const int error = errno;
         CloseHandle(handle);
-        errno = ENOMEM;
+        errno = error;
         return nullptr;
     }
     std::FILE* file = _fdopen(descriptor, mode);
@@ -213,10 +215,9 @@ BOOL WINAPI delete_temporaries_and_end(DWORD) {
 // True when the file of path must be written in place: a directory, a
 // device, a read-only file, a link of any kind (a reparse point), or a
 // file with more than one name.
-bool must_write_in_place(const char* path, bool& exists) {
+bool must_write_in_place(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
-    exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!exists) {
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD error = GetLastError();
         return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
     }
@@ -374,8 +375,7 @@ constexpr DWORD REPLACE_PAUSE_MS = 25;
 
 ReplacementOpen open_replacement(const char* path, const char* mode, Replacement& replacement, std::FILE** stream) {
     replacement.temporary[0] = '\0';
-    bool exists = false;
-    if (is_device_name(path) || must_write_in_place(path, exists)) return ReplacementOpen::in_place;
+    if (is_device_name(path) || must_write_in_place(path)) return ReplacementOpen::in_place;
     if (std::strlen(path) >= sizeof replacement.target) return ReplacementOpen::in_place;
     std::strcpy(replacement.target, path);
     HANDLE handle = create_temporary(replacement);

@@ -122,18 +122,6 @@ void write_big(const std::string& folder) {
 
 // ---- files -------------------------------------------------------------------
 
-// The names in folder that match pattern ("*.part", say).
-std::vector<std::string> matching(const std::string& folder, const char* pattern) {
-    std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\" + pattern).c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do names.push_back(found.cFileName);
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-    return names;
-}
-
 std::string joined(const std::vector<std::string>& names) {
     std::string s;
     for (const std::string& n : names) s += (s.empty() ? "" : " ") + n;
@@ -142,7 +130,7 @@ std::string joined(const std::vector<std::string>& names) {
 
 // The earlier files, and no temporary file of a try before.
 void plant(const std::string& folder) {
-    for (const std::string& n : matching(folder, "*.part")) DeleteFileA((folder + "\\" + n).c_str());
+    for (const std::string& n : matching_names(folder, "*.part")) DeleteFileA((folder + "\\" + n).c_str());
     write_file(folder + "\\big.sift", EARLIER_SIFT);
     write_file(folder + "\\big.list", EARLIER_LIST);
 }
@@ -201,25 +189,6 @@ void start(Child* child, const std::string& line, const std::string& folder, con
         0;
     for (HANDLE h : {in, out, err})
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-}
-
-// Suspends (or resumes) every thread of the process.
-void hold_threads(DWORD pid, bool hold) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != pid) continue;
-        HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
-        if (!thread) continue;
-        if (hold)
-            SuspendThread(thread);
-        else
-            ResumeThread(thread);
-        CloseHandle(thread);
-    }
-    CloseHandle(snapshot);
 }
 
 // Where the system's CtrlRoutine lies in the process: the routine through
@@ -336,7 +305,7 @@ bool try_event(const EventCase& e, const std::string& folder, DWORD default_code
     const DWORD begin = GetTickCount();
     bool seen = false;
     while (!seen && run.running() && GetTickCount() - begin < PROCESS_LIMIT_MS) {
-        seen = !matching(folder, "big.sift.*.part").empty();
+        seen = !matching_names(folder, "big.sift.*.part").empty();
         if (!seen) Sleep(1);
     }
     if (!seen) {
@@ -344,16 +313,16 @@ bool try_event(const EventCase& e, const std::string& folder, DWORD default_code
         run.wait(&code);
         return false;
     }
-    hold_threads(pid, true);
-    if (!run.running() || matching(folder, "big.sift.*.part").empty()) {
-        hold_threads(pid, false);
+    suspend_threads(pid, true);
+    if (!run.running() || matching_names(folder, "big.sift.*.part").empty()) {
+        suspend_threads(pid, false);
         DWORD code = 0;
         run.wait(&code);
         return false;
     }
     std::string how;
     const bool delivered = deliver(e, run, &how);
-    hold_threads(pid, false);
+    suspend_threads(pid, false);
     DWORD code = 0;
     const bool ended = run.wait(&code);
     const std::string what = std::string(e.name) + " while the .sift is written (" + how + ")";
@@ -369,7 +338,7 @@ bool try_event(const EventCase& e, const std::string& folder, DWORD default_code
           }() + (completed(report) ? ", the report complete" : ""));
     const std::string errors = read_file(folder + "\\big.err");
     check(errors.empty(), what + ": nothing on standard error", errors.substr(0, 200));
-    const std::vector<std::string> left = matching(folder, "*.part");
+    const std::vector<std::string> left = matching_names(folder, "*.part");
     check(left.empty(), what + ": no temporary file is left", joined(left));
     check(read_file(folder + "\\big.sift") == EARLIER_SIFT, what + ": the earlier .sift keeps its bytes");
     check(read_file(folder + "\\big.list") == EARLIER_LIST, what + ": the earlier .list keeps its bytes");
@@ -406,8 +375,8 @@ int main(int argc, char** argv) {
     SetConsoleCtrlHandler(ignore_event, TRUE);
 
     const std::string folder = scratch + "\\big";
+    remove_folder(folder);
     CreateDirectoryA(folder.c_str(), nullptr);
-    for (const std::string& n : matching(folder, "*")) DeleteFileA((folder + "\\" + n).c_str());
     write_big(folder);
     complete_check(folder);
 

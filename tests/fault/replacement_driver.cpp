@@ -53,23 +53,6 @@ std::string masked_sift(const std::string& sift) {
     return std::regex_replace(sift, std::regex("^(id=\"Quorvex [^ ]+ )\\d+-\\d\\d-\\d\\d\""), "$1<date>\"");
 }
 
-// Deletes folder and everything in it.
-void remove_folder(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            const std::string name = found.cFileName;
-            if (name == "." || name == "..") continue;
-            const std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) remove_folder(path);
-            else DeleteFileA(path.c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
 // A new folder of the scratch folder holding the example data set and an
 // earlier analysis.
 std::string data_set(const char* name) {
@@ -82,13 +65,7 @@ std::string data_set(const char* name) {
     return folder;
 }
 
-bool temporary_left(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*.part").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
-}
+bool temporary_left(const std::string& folder) { return !matching_names(folder, "*.part").empty(); }
 
 // Starts the check in folder (suspended when asked); its process, or a
 // null handle.

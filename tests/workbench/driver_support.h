@@ -20,6 +20,16 @@ void write_file(const std::string& name, const std::string& bytes);
 // The file's bytes, or "<none>" when it cannot be read.
 std::string read_file(const std::string& name);
 
+// The names in folder that match pattern ("*.part", say), "." and ".."
+// among them for "*".
+std::vector<std::string> matching_names(const std::string& folder, const char* pattern);
+// Deletes folder and everything in it.
+void remove_folder(const std::string& folder);
+// Suspends or resumes every thread of process pid; the number of threads
+// it reached. A suspended process holds where it is, however long another
+// takes.
+int suspend_threads(DWORD pid, bool suspend);
+
 // The checks' tally; each check prints one "ok" or "not ok" line.
 void check(bool ok, const std::string& what, const std::string& detail = "");
 int passed_count();

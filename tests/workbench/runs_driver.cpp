@@ -15,7 +15,6 @@
 // only when all passed.
 #include <windows.h>
 #include <commctrl.h>
-#include <tlhelp32.h>
 
 #include <cstdio>
 #include <initializer_list>
@@ -54,37 +53,10 @@ bool exists(const std::string& name) { return GetFileAttributesA(name.c_str()) !
 // The temporary files of whole outputs (<name>.<process>-<n>.part) in
 // folder whose names begin with prefix (any: "").
 int temporaries(const std::string& folder, const std::string& prefix = "") {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\" + prefix + "*.part").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    int n = 0;
-    do n++;
-    while (FindNextFileA(search, &found));
-    FindClose(search);
-    return n;
+    return static_cast<int>(matching_names(folder, (prefix + "*.part").c_str()).size());
 }
 
 bool temporary_left(const std::string& folder) { return temporaries(folder) > 0; }
-
-// Suspends or resumes every thread of process pid; the number of threads
-// it reached. A suspended workbench holds its run where it is, however
-// long another one takes, so that two runs overlap for certain.
-int suspend_threads(DWORD pid, bool suspend) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    int n = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
-        if (entry.th32OwnerProcessID != pid) continue;
-        HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID);
-        if (!thread) continue;
-        if ((suspend ? SuspendThread(thread) : ResumeThread(thread)) != static_cast<DWORD>(-1)) n++;
-        CloseHandle(thread);
-    }
-    CloseHandle(snapshot);
-    return n;
-}
 
 // A folder of the scratch folder holding copies of the example data set.
 std::string hospital_folder(const char* name) {
